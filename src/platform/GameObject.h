@@ -1,0 +1,223 @@
+#pragma once
+// Scene objects, their transforms and their components.
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class GameObject;
+class Scene;
+class Settings;
+class Transform;
+
+// Behaviour attached to a scene object. The hooks run in the engine's order:
+// Awake when the object first becomes active (or at once when added to an active one),
+// OnEnable / OnDisable as the component and its object turn on and off, Start once before
+// its first Update, FixedUpdate per fixed step, Update and LateUpdate per frame, and
+// OnDestroy when it or its object is destroyed.
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *go_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  bool isActiveAndEnabled() const;
+
+  // Template settings, read before Awake when the object is cloned from a template.
+  virtual void Configure(Settings&) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  RoutineHandle StartRoutine(Routine r, std::string name = {});
+  void StopRoutine(const RoutineHandle& h);
+  void StopAllRoutines();
+  // Calls fn after `delay` seconds of game time unless this component is gone by then.
+  void Invoke(std::function<void()> fn, float delay);
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+  bool CompareTag(std::string_view tag) const;
+
+  // The registered name of this component's class ("" when it was never registered).
+  const std::string& typeName() const { return typeName_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class ComponentRegistry;
+  GameObject* go_ = nullptr;
+  std::string typeName_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enableCalled_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+};
+
+class Transform {
+ public:
+  explicit Transform(GameObject& go) : go_(&go) {}
+  GameObject& gameObject() const { return *go_; }
+
+  Vector3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  // Rotation about the view axis, degrees (a 2-D game turns only about z).
+  Vector3 localEulerAngles() const { return {0, 0, localRotation_}; }
+  void SetLocalEulerAngles(Vector3 e) { localRotation_ = e.z; }
+  float localRotation() const { return localRotation_; }
+  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+  float rotation() const;                  // world rotation about z, degrees
+  void SetRotation(float worldDegrees);
+  Vector3 eulerAngles() const { return {0, 0, rotation()}; }
+  void SetEulerAngles(Vector3 e) { SetRotation(e.z); }
+  Vector3 lossyScale() const;
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  void Translate(Vector3 d) { SetPosition(position() + d); }
+
+  Transform* parent() const;
+  void SetParent(Transform* p, bool worldPositionStays = true);
+  size_t childCount() const { return children_.size(); }
+  Transform* GetChild(size_t i) const;
+  const std::vector<GameObject*>& children() const { return children_; }
+  Transform* Find(std::string_view childName) const;   // direct child by name
+  int GetSiblingIndex() const;
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  bool IsChildOf(const Transform& other) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* go_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  Vector3 localPosition_{};
+  Vector3 localScale_{1, 1, 1};
+  float localRotation_ = 0;
+};
+
+class GameObject : public Object {
+ public:
+  GameObject(Scene& scene, std::string name);
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return *scene_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_ && IsAlive(); }
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  Component* AddComponent(std::unique_ptr<Component> c) { Component* raw = c.get(); Attach(std::move(c)); return raw; }
+
+  template <class T> T* GetComponent() const {
+    for (auto& c : components_)
+      if (c->IsAlive())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T> std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (c->IsAlive())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Depth-first, this object first; inactive objects only when asked.
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    VisitTree(includeInactive, [&](const GameObject& g) {
+      found = g.GetComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    VisitTree(includeInactive, [&](const GameObject& g) {
+      for (T* t : g.GetComponents<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  // This object, then its parents.
+  template <class T> T* GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->transform_.parent_)
+      if (T* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  // Finds a registered component by its registered name.
+  Component* GetComponentByName(std::string_view typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Visits this object and its descendants depth-first until fn returns false.
+  // Inactive objects (and their subtrees) are skipped unless includeInactive.
+  void VisitTree(bool includeInactive, const std::function<bool(const GameObject&)>& fn) const;
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend class Component;
+  void Attach(std::unique_ptr<Component> c);
+  bool VisitTreeImpl(bool includeInactive, const std::function<bool(const GameObject&)>& fn) const;
+
+  Scene* scene_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool dontDestroyOnLoad_ = false;
+};
+
+template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const { return go_->GetComponentInChildren<T>(includeInactive); }
+template <class T> T* Component::GetComponentInParent() const { return go_->GetComponentInParent<T>(); }
+
+// Layers by name, as the physics queries and cameras use them. "Default" is 0, "UI" is 5;
+// other names get the next free number on first use.
+namespace LayerMask {
+int NameToLayer(std::string_view name);
+std::string LayerToName(int layer);
+int GetMask(std::initializer_list<std::string_view> names);
+}  // namespace LayerMask
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+// The scene: owns every scene object, runs the components' hooks, and removes destroyed
+// objects at one known point, the end of the frame.
+#include "platform/GameObject.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Template;
+
+class Scene {
+ public:
+  Scene() = default;
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+
+  // Builds a scene object (and its children) from a template; components read their
+  // settings before any Awake runs. Returns null (and logs) when the template names an
+  // unknown component.
+  GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+  GameObject* Instantiate(const Template& t, Vector3 position, float rotation, Transform* parent = nullptr);
+
+  // Destroys now (hooks run, handles turn empty) or after `delay` seconds of game time.
+  void Destroy(GameObject* go, float delay = 0);
+  void Destroy(Component* c);
+  void DontDestroyOnLoad(GameObject* go);
+
+  // Lookups over active objects unless includeInactive.
+  GameObject* Find(std::string_view name, bool includeInactive = false) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_)
+      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  std::vector<GameObject*> RootObjects() const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // Scene loading: everything not kept by DontDestroyOnLoad is destroyed.
+  void Load(std::string name);
+  const std::string& name() const { return name_; }
+
+  // Frame points, called by the engine.
+  void RunFixedUpdate();
+  void RunStartAndUpdate();
+  void RunLateUpdate();
+  void FlushDestroyed();
+  void DestroyAll();
+
+  void ActivateTree(GameObject& root);
+  void DeactivateTree(GameObject& root);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  void Register(Component* c);
+  void AwakeAndEnable(Component* c);
+  void DestroyTree(GameObject* go);
+  GameObject* Build(const Template& t, const void* node, Transform* parent, bool& ok);
+  GameObject* Instantiate(const Template& t, const Vector3* position, float rotation, Transform* parent);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;     // in creation order; dead ones removed at flush
+  std::vector<Component*> startQueue_;
+  std::string name_ = "game";
+  int building_ = 0;                       // >0 while a template is being built: no Awake yet
+  bool anyDead_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+#include "platform/Template.h"
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+std::string Template::name() const { return data_.is_object() ? data_.value("name", std::string()) : std::string(); }
+std::string Template::tag() const { return data_.is_object() ? data_.value("tag", std::string("Untagged")) : "Untagged"; }
+
+const nlohmann::json* Template::FindComponent(std::string_view type) const {
+  if (!data_.is_object() || !data_.contains("components") || !data_["components"].is_array()) return nullptr;
+  for (const auto& c : data_["components"])
+    if (c.is_object() && c.value("type", std::string()) == type) return &c;
+  return nullptr;
+}
+
+namespace {
+bool TreeHas(const nlohmann::json& node, std::string_view type, int depth) {
+  if (depth > 16 || !node.is_object()) return false;
+  if (node.contains("template") && node["template"].is_string()) {
+    auto nested = Resources::LoadTemplate(node["template"].get<std::string>());
+    return nested && TreeHas(nested->data(), type, depth + 1);
+  }
+  if (node.contains("components") && node["components"].is_array())
+    for (const auto& c : node["components"])
+      if (c.is_object() && c.value("type", std::string()) == type) return true;
+  if (node.contains("children") && node["children"].is_array())
+    for (const auto& ch : node["children"])
+      if (TreeHas(ch, type, depth + 1)) return true;
+  return false;
+}
+
+void ValidateNode(const std::string& file, const nlohmann::json& node, const std::string& where, ContentErrors& errs) {
+  if (!node.is_object()) {
+    errs.Add(file, where, "expected an object");
+    return;
+  }
+  if (node.contains("template")) {
+    if (!node["template"].is_string()) errs.Add(file, where + ".template", "expected a resource path");
+    else if (!Resources::Exists(node["template"].get<std::string>()))
+      errs.Add(file, where + ".template", "no template at '" + node["template"].get<std::string>() + "'");
+    return;
+  }
+  auto expect = [&](const char* key, auto check, const char* what) {
+    if (node.contains(key) && !check(node[key])) errs.Add(file, where + "." + key, std::string("expected ") + what);
+  };
+  expect("name", [](const auto& v) { return v.is_string(); }, "a string");
+  expect("tag", [](const auto& v) { return v.is_string(); }, "a string");
+  expect("active", [](const auto& v) { return v.is_boolean(); }, "true or false");
+  expect("layer", [](const auto& v) { return v.is_string() || v.is_number_integer(); }, "a layer name or number");
+  if (node.contains("transform")) {
+    const auto& tr = node["transform"];
+    if (!tr.is_object()) errs.Add(file, where + ".transform", "expected an object");
+    else {
+      Vector3 v;
+      for (const char* k : {"position", "scale"})
+        if (tr.contains(k) && !ReadVector3(tr[k], v))
+          errs.Add(file, where + ".transform." + k, "expected an array of 2 or 3 numbers");
+      if (tr.contains("rotation") && !tr["rotation"].is_number())
+        errs.Add(file, where + ".transform.rotation", "expected a number of degrees");
+    }
+  }
+  if (node.contains("components")) {
+    if (!node["components"].is_array()) errs.Add(file, where + ".components", "expected an array");
+    else {
+      size_t i = 0;
+      for (const auto& c : node["components"]) {
+        std::string at = where + ".components[" + std::to_string(i++) + "]";
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+          errs.Add(file, at, "expected an object with a \"type\"");
+          continue;
+        }
+        auto comp = ComponentRegistry::Create(c["type"].get<std::string>());
+        if (!comp) {
+          errs.Add(file, at + ".type", "unknown component '" + c["type"].get<std::string>() + "'");
+          continue;
+        }
+        // Configure only reads settings, so a detached instance can check them.
+        Settings s(c, file, at, &errs);
+        comp->Configure(s);
+      }
+    }
+  }
+  if (node.contains("children")) {
+    if (!node["children"].is_array()) errs.Add(file, where + ".children", "expected an array");
+    else {
+      size_t i = 0;
+      for (const auto& ch : node["children"]) ValidateNode(file, ch, where + ".children[" + std::to_string(i++) + "]", errs);
+    }
+  }
+}
+}  // namespace
+
+bool Template::HasComponentInTree(std::string_view type) const { return TreeHas(data_, type, 0); }
+
+bool Template::Validate(ContentErrors& errs) const {
+  size_t before = errs.size();
+  ValidateNode(path_, data_, "template", errs);
+  return errs.size() == before;
+}
+
+// ---- Settings --------------------------------------------------------------------------
+
+bool ReadVector3(const nlohmann::json& j, Vector3& out) {
+  if (!j.is_array() || j.size() < 2 || j.size() > 3) return false;
+  for (const auto& e : j)
+    if (!e.is_number()) return false;
+  out = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.f};
+  return true;
+}
+
+bool ReadColor(const nlohmann::json& j, Color& out) {
+  if (j.is_string()) {
+    // "#rrggbb" or "#rrggbbaa"
+    std::string s = j.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.f; };
+    try {
+      out = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f};
+    } catch (...) {
+      return false;
+    }
+    return true;
+  }
+  if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+  for (const auto& e : j)
+    if (!e.is_number()) return false;
+  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
+  return true;
+}
+
+void Settings::Fail(std::string_view key, std::string reason) {
+  failed_ = true;
+  std::string field = where_ + "." + std::string(key);
+  if (errs_) errs_->Add(file_, field, std::move(reason));
+  else Log::Error("{}: {}: {}", file_, field, reason);
+}
+
+bool Settings::Read(std::string_view key, Vector3& out) {
+  if (!Has(key)) return false;
+  if (ReadVector3(j_.at(std::string(key)), out)) return true;
+  Fail(key, "expected an array of 2 or 3 numbers");
+  return false;
+}
+
+bool Settings::Read(std::string_view key, Vector2& out) {
+  Vector3 v;
+  if (!Read(key, v)) return false;
+  out = {v.x, v.y};
+  return true;
+}
+
+bool Settings::Read(std::string_view key, Color& out) {
+  if (!Has(key)) return false;
+  if (ReadColor(j_.at(std::string(key)), out)) return true;
+  Fail(key, "expected a colour: [r, g, b(, a)] in 0..1 or \"#rrggbb(aa)\"");
+  return false;
+}
+
+// ---- Registry --------------------------------------------------------------------------
+
+namespace {
+struct Registry {
+  std::mutex m;
+  std::map<std::string, ComponentRegistry::Factory, std::less<>> factories;
+};
+Registry& TheRegistry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+bool ComponentRegistry::Register(std::string name, Factory f) {
+  auto& r = TheRegistry();
+  std::lock_guard g(r.m);
+  r.factories[std::move(name)] = std::move(f);
+  return true;
+}
+
+std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
+  Factory f;
+  {
+    auto& r = TheRegistry();
+    std::lock_guard g(r.m);
+    auto it = r.factories.find(name);
+    if (it == r.factories.end()) return nullptr;
+    f = it->second;
+  }
+  auto c = f();
+  if (c) c->typeName_ = std::string(name);
+  return c;
+}
+
+bool ComponentRegistry::Has(std::string_view name) {
+  auto& r = TheRegistry();
+  std::lock_guard g(r.m);
+  return r.factories.find(name) != r.factories.end();
+}
+
+std::vector<std::string> ComponentRegistry::Names() {
+  auto& r = TheRegistry();
+  std::lock_guard g(r.m);
+  std::vector<std::string> out;
+  for (auto& [n, f] : r.factories) out.push_back(n);
+  return out;
+}
+
+}  // namespace platform

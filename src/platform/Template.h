@@ -1,0 +1,104 @@
+#pragma once
+// Templates: stored scene objects that are cloned into the scene.
+//
+// A template is JSON:
+//   { "name": "Item", "tag": "Item", "layer": "Item", "active": true,
+//     "transform": { "position": [0, 0, 0], "scale": [1, 1, 1], "rotation": 0 },
+//     "components": [ { "type": "SpriteRenderer", "sprite": "item_red", ... } ],
+//     "children": [ { ... }, { "template": "Effects/Spark" } ] }
+// A child given as { "template": PATH } is that template, nested.
+// "type" names a component class registered with ComponentRegistry; the component reads
+// the rest of its object in Configure.
+#include "platform/Content.h"
+#include "platform/GameObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Template {
+ public:
+  Template(std::string path, nlohmann::json data) : path_(std::move(path)), data_(std::move(data)) {}
+  const std::string& path() const { return path_; }
+  const nlohmann::json& data() const { return data_; }
+  std::string name() const;
+  std::string tag() const;
+  // The settings of this template's own component of that type (not its children's).
+  const nlohmann::json* FindComponent(std::string_view type) const;
+  // Whether the template or one of its children carries a component of that type.
+  bool HasComponentInTree(std::string_view type) const;
+  // Checks the structure and every component's settings; problems go to errs.
+  bool Validate(ContentErrors& errs) const;
+
+ private:
+  std::string path_;
+  nlohmann::json data_;
+};
+
+using TemplatePtr = std::shared_ptr<const Template>;
+
+// Reads a component's settings; a missing key keeps the default, a key of the wrong type
+// is reported and also keeps the default.
+class Settings {
+ public:
+  Settings(const nlohmann::json& j, std::string file, std::string where, ContentErrors* errs)
+      : j_(j), file_(std::move(file)), where_(std::move(where)), errs_(errs) {}
+
+  const nlohmann::json& raw() const { return j_; }
+  bool Has(std::string_view key) const { return j_.is_object() && j_.contains(key); }
+  const std::string& file() const { return file_; }
+  const std::string& where() const { return where_; }
+
+  template <class T>
+  bool Read(std::string_view key, T& out) {
+    if (!Has(key)) return false;
+    try {
+      out = j_.at(std::string(key)).get<T>();
+      return true;
+    } catch (const std::exception& e) {
+      Fail(key, std::string("wrong type: ") + e.what());
+      return false;
+    }
+  }
+  bool Read(std::string_view key, Vector3& out);
+  bool Read(std::string_view key, Vector2& out);
+  bool Read(std::string_view key, Color& out);
+  void Fail(std::string_view key, std::string reason);
+  bool failed() const { return failed_; }
+
+ private:
+  const nlohmann::json& j_;
+  std::string file_, where_;
+  ContentErrors* errs_;
+  bool failed_ = false;
+};
+
+// From component names, as templates write them, to classes.
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>()>;
+  static bool Register(std::string name, Factory f);
+  template <class T> static bool Register(std::string name) {
+    return Register(std::move(name), [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+  }
+  static std::unique_ptr<Component> Create(std::string_view name);
+  static bool Has(std::string_view name);
+  static std::vector<std::string> Names();
+};
+
+// Registers a component class under its own name from a static initialiser.
+#define GD_REGISTER_COMPONENT(Class) \
+  [[maybe_unused]] static const bool gd_registered_##Class = ::platform::ComponentRegistry::Register<Class>(#Class)
+
+// JSON helpers for vectors and colours written as arrays.
+bool ReadVector3(const nlohmann::json& j, Vector3& out);
+bool ReadColor(const nlohmann::json& j, Color& out);
+
+}  // namespace platform
