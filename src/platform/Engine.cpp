@@ -37,6 +37,8 @@ void Engine::Step(float realDelta) {
   time_.unscaledDeltaTime = realDelta;
   time_.unscaledTime += realDelta;
 
+  // Components that became ready since the last frame start before its first step.
+  scene_.RunStarts();
   // 1. Fixed steps, at the game time each one stands for.
   fixedAccumulator_ += dt;
   const double frameStart = time_.time;
@@ -57,7 +59,8 @@ void Engine::Step(float realDelta) {
   // 2. Input.
   for (auto& m : modules_) m->OnInput();
   // 3. Start and Update, then the tweens.
-  scene_.RunStartAndUpdate();
+  scene_.RunStarts();
+  scene_.RunUpdate();
   for (auto& m : modules_) m->OnUpdate(dt);
   // 4. Routines waiting on the frame, seconds and wait objects; timed callbacks.
   scheduler_.ProcessFrame();

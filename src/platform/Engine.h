@@ -2,6 +2,7 @@
 // The engine: one world stepped frame by frame.
 //
 // A frame, in this order:
+//  0. Start of components that became ready since the last frame;
 //  1. fixed steps while the accumulated time allows (0.02 s each): FixedUpdate of every
 //     active component, then routines waiting for the next fixed step, then the physics
 //     bodies (modules' OnFixedStep);

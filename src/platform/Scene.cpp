@@ -191,9 +191,9 @@ void Scene::RunFixedUpdate() {
   }
 }
 
-void Scene::RunStartAndUpdate() {
+void Scene::RunStarts() {
   // Start runs for everything that became ready before this point; components made by a
-  // Start or an Update start next frame.
+  // Start start at the next such point.
   if (!startQueue_.empty()) {
     auto queue = std::move(startQueue_);
     startQueue_.clear();
@@ -206,6 +206,9 @@ void Scene::RunStartAndUpdate() {
       c->Start();
     }
   }
+}
+
+void Scene::RunUpdate() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

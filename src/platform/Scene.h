@@ -58,7 +58,8 @@ class Scene {
 
   // Frame points, called by the engine.
   void RunFixedUpdate();
-  void RunStartAndUpdate();
+  void RunStarts();
+  void RunUpdate();
   void RunLateUpdate();
   void FlushDestroyed();
   void DestroyAll();

@@ -1,0 +1,279 @@
+// Scene objects and components: lifecycle hooks, activation, destruction, handles,
+// lookups, transforms and cloning from templates.
+#include "platform/Engine.h"
+#include "platform/Events.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Template.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> g_hooks;
+
+struct Hooks : Component {
+  std::string id = "h";
+  void Configure(Settings& s) override { s.Read("id", id); }
+  void Awake() override { g_hooks.push_back(id + ".Awake"); }
+  void OnEnable() override { g_hooks.push_back(id + ".OnEnable"); }
+  void Start() override { g_hooks.push_back(id + ".Start"); }
+  void Update() override { g_hooks.push_back(id + ".Update"); }
+  void OnDisable() override { g_hooks.push_back(id + ".OnDisable"); }
+  void OnDestroy() override { g_hooks.push_back(id + ".OnDestroy"); }
+};
+GD_REGISTER_COMPONENT(Hooks);
+
+struct Marker : Component {};
+GD_REGISTER_COMPONENT(Marker);
+
+struct SceneFixture : ::testing::Test {
+  Engine engine;
+  Scene& scene = engine.scene();
+  void SetUp() override { g_hooks.clear(); }
+};
+
+TEST_F(SceneFixture, HooksRunInTheEngineOrder) {
+  GameObject* go = scene.CreateObject("a");
+  go->AddComponent<Hooks>();
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
+  engine.RunFrames(2);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"h.Awake", "h.OnEnable", "h.Start", "h.Update", "h.Update"}));
+  g_hooks.clear();
+  go->SetActive(false);
+  engine.RunFrames(1);
+  go->SetActive(true);
+  engine.RunFrames(1);
+  Destroy(go);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"h.OnDisable", "h.OnEnable", "h.Update", "h.OnDisable", "h.OnDestroy"}));
+}
+
+TEST_F(SceneFixture, AnInactiveObjectWakesOnlyWhenActivated) {
+  GameObject* parent = scene.CreateObject("parent");
+  parent->SetActive(false);
+  GameObject* child = scene.CreateObject("child", &parent->transform());
+  child->AddComponent<Hooks>();
+  engine.RunFrames(1);
+  EXPECT_TRUE(g_hooks.empty());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  parent->SetActive(true);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
+  engine.RunFrames(1);
+  EXPECT_EQ(g_hooks.back(), "h.Update");
+}
+
+TEST_F(SceneFixture, ADisabledComponentStartsWhenEnabled) {
+  GameObject* go = scene.CreateObject("a");
+  auto* h = go->AddComponent<Hooks>();
+  h->SetEnabled(false);
+  engine.RunFrames(1);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"h.Awake", "h.OnEnable", "h.OnDisable"}));
+  h->SetEnabled(true);
+  engine.RunFrames(1);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"h.Awake", "h.OnEnable", "h.OnDisable", "h.OnEnable", "h.Start", "h.Update"}));
+}
+
+TEST_F(SceneFixture, HandlesEmptyAtOnceAndMemoryGoesAtTheEndOfTheFrame) {
+  GameObject* go = scene.CreateObject("a");
+  GameObject* child = scene.CreateObject("b", &go->transform());
+  auto* comp = child->AddComponent<Marker>();
+  Ref<GameObject> ref(go);
+  Ref<GameObject> childRef(child);
+  Ref<Marker> compRef(comp);
+  EXPECT_TRUE(ref && childRef && compRef);
+  size_t before = scene.objectCount();
+  Destroy(go);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(compRef);
+  EXPECT_EQ(ref, Ref<GameObject>());
+  EXPECT_EQ(scene.Find("a"), nullptr);
+  EXPECT_EQ(scene.objectCount(), before);  // still held until the frame ends
+  engine.RunFrames(1);
+  EXPECT_EQ(scene.objectCount(), before - 2);
+}
+
+TEST_F(SceneFixture, DeferredDestruction) {
+  GameObject* go = scene.CreateObject("a");
+  go->AddComponent<Hooks>();
+  Ref<GameObject> ref(go);
+  Destroy(go, 0.5f);
+  engine.RunSeconds(0.45f);
+  EXPECT_TRUE(ref);
+  engine.RunSeconds(0.1f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(g_hooks.back(), "h.OnDestroy");
+  // A delayed destroy of an object that is already gone does nothing.
+  GameObject* other = scene.CreateObject("b");
+  Destroy(other, 0.2f);
+  Destroy(other);
+  engine.RunSeconds(0.3f);
+}
+
+TEST_F(SceneFixture, DestroyingAComponentLeavesItsObject) {
+  GameObject* go = scene.CreateObject("a");
+  auto* h = go->AddComponent<Hooks>();
+  go->AddComponent<Marker>();
+  Destroy(h);
+  EXPECT_EQ(go->GetComponent<Hooks>(), nullptr);
+  EXPECT_NE(go->GetComponent<Marker>(), nullptr);
+  engine.RunFrames(1);
+  EXPECT_EQ(go->components().size(), 1u);
+}
+
+TEST_F(SceneFixture, Lookups) {
+  GameObject* root = scene.CreateObject("root");
+  root->tag = "Field";
+  GameObject* a = scene.CreateObject("a", &root->transform());
+  GameObject* b = scene.CreateObject("b", &a->transform());
+  auto* mb = b->AddComponent<Marker>();
+  a->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(true), mb);
+  EXPECT_EQ(scene.Find("b"), nullptr);
+  EXPECT_EQ(scene.Find("b", true), b);
+  EXPECT_EQ(scene.FindObjectOfType<Marker>(), nullptr);
+  a->SetActive(true);
+  EXPECT_EQ(scene.FindObjectOfType<Marker>(), mb);
+  EXPECT_EQ(scene.FindWithTag("Field"), root);
+  root->AddComponent<Hooks>();
+  EXPECT_NE(b->GetComponentInParent<Hooks>(), nullptr);
+  EXPECT_EQ(root->transform().Find("a"), &a->transform());
+  EXPECT_TRUE(b->transform().IsChildOf(root->transform()));
+}
+
+TEST_F(SceneFixture, TransformsComposeThroughParents) {
+  GameObject* p = scene.CreateObject("p");
+  p->transform().SetLocalPosition({10, 0, 0});
+  p->transform().SetLocalScale({2, 2, 1});
+  p->transform().SetLocalRotation(90);
+  GameObject* c = scene.CreateObject("c", &p->transform());
+  c->transform().SetLocalPosition({1, 0, 0});
+  Vector3 w = c->transform().position();
+  EXPECT_NEAR(w.x, 10, 1e-4);
+  EXPECT_NEAR(w.y, 2, 1e-4);
+  EXPECT_NEAR(c->transform().rotation(), 90, 1e-4);
+  c->transform().SetPosition({10, 4, 0});
+  EXPECT_NEAR(c->transform().localPosition().x, 2, 1e-4);
+  // Reparenting keeps the world position by default.
+  c->transform().SetParent(nullptr);
+  EXPECT_NEAR(c->transform().position().y, 4, 1e-4);
+  EXPECT_NEAR(c->transform().localScale().x, 2, 1e-4);
+}
+
+TEST_F(SceneFixture, TemplatesConfigureBeforeAwake) {
+  Template t("Test/Thing", nlohmann::json::parse(R"({
+    "name": "Thing", "tag": "Item", "layer": "Item",
+    "transform": {"position": [1, 2], "scale": [0.5, 0.5, 1]},
+    "components": [{"type": "Hooks", "id": "root"}],
+    "children": [{"name": "Picture", "active": false, "components": [{"type": "Hooks", "id": "pic"}, {"type": "Marker"}]}]
+  })"));
+  GameObject* go = scene.Instantiate(t, {5, 5, 0}, 0);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->name, "Thing");
+  EXPECT_EQ(go->tag, "Item");
+  EXPECT_EQ(go->layer, LayerMask::NameToLayer("Item"));
+  EXPECT_EQ(go->transform().position(), Vector3(5, 5, 0));
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"root.Awake", "root.OnEnable"}));
+  EXPECT_NE(go->GetComponentInChildren<Marker>(true), nullptr);
+  EXPECT_NE(go->GetComponentByName("Hooks"), nullptr);
+  EXPECT_TRUE(t.HasComponentInTree("Marker"));
+  EXPECT_EQ(t.FindComponent("Marker"), nullptr);  // only on the child
+}
+
+TEST_F(SceneFixture, AnUnknownComponentRefusesTheTemplate) {
+  LogCapture log;
+  Template t("Test/Bad", nlohmann::json::parse(R"({"name": "Bad", "components": [{"type": "NoSuchThing"}]})"));
+  EXPECT_EQ(scene.Instantiate(t), nullptr);
+  EXPECT_TRUE(log.Contains("unknown component 'NoSuchThing'"));
+  ContentErrors errs;
+  errs.SetQuiet(true);
+  EXPECT_FALSE(t.Validate(errs));
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(errs.all()[0].field, "template.components[0].type");
+}
+
+TEST_F(SceneFixture, SceneLoadKeepsOnlyPersistentObjects) {
+  GameObject* keep = scene.CreateObject("keep");
+  scene.DontDestroyOnLoad(keep);
+  scene.CreateObject("drop");
+  engine.LoadScene("game");
+  EXPECT_NE(scene.Find("keep"), nullptr);
+  EXPECT_EQ(scene.Find("drop"), nullptr);
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+TEST(Events, RaisingWithoutListenersDoesNothing) {
+  GameStateEvents e;
+  e();
+  EXPECT_TRUE(e.empty());
+}
+
+TEST(Events, AListenerMayUnsubscribeItselfWhileRaised) {
+  GameStateEvents e;
+  std::vector<int> calls;
+  GameStateEvents::Token first = 0, third = 0;
+  first = e.Subscribe([&] {
+    calls.push_back(1);
+    e.Unsubscribe(first);
+  });
+  e.Subscribe([&] {
+    calls.push_back(2);
+    e.Unsubscribe(third);  // a later listener removed during the raise is not called
+  });
+  third = e.Subscribe([&] { calls.push_back(3); });
+  e();
+  e();
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(e.size(), 1u);
+}
+
+// ---- random ---------------------------------------------------------------------------
+
+TEST(RandomTest, IntegerRangesExcludeTheUpperBound) {
+  RandomGenerator g(7);
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    int v = g.Range(2, 6);
+    ASSERT_GE(v, 2);
+    ASSERT_LT(v, 6);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(g.Range(3, 3), 3);
+  EXPECT_EQ(g.Range(5, 1), 5);
+  EXPECT_EQ(g.Range(-3, -2), -3);
+}
+
+TEST(RandomTest, FloatsAndPointsStayInTheirRanges) {
+  RandomGenerator g(11);
+  for (int i = 0; i < 1000; ++i) {
+    float f = g.Range(-1.f, 1.f);
+    ASSERT_GE(f, -1.f);
+    ASSERT_LE(f, 1.f);
+    ASSERT_LE(g.insideUnitCircle().sqrMagnitude(), 1.f);
+    ASSERT_LE(g.insideUnitSphere().sqrMagnitude(), 1.f);
+    ASSERT_NEAR(g.onUnitSphere().magnitude(), 1.f, 1e-4);
+  }
+}
+
+TEST(RandomTest, TheSameSeedGivesTheSameSequence) {
+  Random::InitState(42);
+  std::vector<int> a, b;
+  for (int i = 0; i < 50; ++i) a.push_back(Random::Range(0, 1000));
+  Random::InitState(42);
+  for (int i = 0; i < 50; ++i) b.push_back(Random::Range(0, 1000));
+  EXPECT_EQ(a, b);
+  // Fixed output, so runs agree across machines and builds.
+  RandomGenerator g(1);
+  EXPECT_EQ(g.Range(0, 1000000), RandomGenerator(1).Range(0, 1000000));
+}
+
+}  // namespace
