@@ -1,0 +1,24 @@
+#pragma once
+// The commands of the glimmerdale program.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace glimmerdale::app {
+
+struct CommonOptions {
+  std::string content;   // empty: the content folder beside the program or in the source tree
+  std::string data;      // empty: the user's data folder
+  uint64_t seed = 0;     // 0: a seed from the clock
+  bool verbose = false;
+};
+
+std::filesystem::path DefaultContentDir(const char* argv0);
+// The player data folder: --data, or the platform's per-user folder.
+std::filesystem::path DataDir(const CommonOptions& o);
+
+int RunWindow(const CommonOptions& o);
+int RunLevelsCheck(const CommonOptions& o, std::ostream& out);
+
+}  // namespace glimmerdale::app

@@ -1,0 +1,34 @@
+// glimmerdale: the game window, and the headless commands.
+#include "app/Commands.h"
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char** argv) {
+  CLI::App app{"Glimmerdale, a match-3 puzzle game"};
+  app.set_version_flag("--version", "Glimmerdale 0.1.0");
+  glimmerdale::app::CommonOptions common;
+  app.add_option("--content", common.content, "content folder (levels, templates, texts)")->check(CLI::ExistingDirectory);
+  app.add_option("--data", common.data, "folder for player data (preferences)");
+  app.add_option("--seed", common.seed, "seed of the random generator");
+  app.add_flag("-v,--verbose", common.verbose, "log debug lines");
+
+  auto* levels = app.add_subcommand("levels", "level content tools");
+  auto* check = levels->add_subcommand("check", "validate every content file; exits non-zero on any problem");
+  levels->require_subcommand(1);
+
+  app.fallthrough();
+  CLI11_PARSE(app, argc, argv);
+
+  spdlog::set_level(common.verbose ? spdlog::level::debug : spdlog::level::info);
+  if (!common.content.empty()) platform::Resources::SetRoot(common.content);
+  else platform::Resources::SetRoot(glimmerdale::app::DefaultContentDir(argv[0]));
+
+  if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
+  return glimmerdale::app::RunWindow(common);
+}
