@@ -50,25 +50,26 @@ void Engine::Step(float realDelta) {
     time_.inFixedStep = true;
     scene_.RunFixedUpdate();
     scheduler_.ProcessFixedStep();
-    for (auto& m : modules_) m->OnFixedStep(time_.fixedDeltaTime);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnFixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
   time_.time = frameStart + dt;
   time_.deltaTime = dt;
 
+  // Modules are stepped by index: one made while another steps joins at once.
   // 2. Input.
-  for (auto& m : modules_) m->OnInput();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnInput();
   // 3. Start and Update, then the tweens.
   scene_.RunStarts();
   scene_.RunUpdate();
-  for (auto& m : modules_) m->OnUpdate(dt);
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnUpdate(dt);
   // 4. Routines waiting on the frame, seconds and wait objects; timed callbacks.
   scheduler_.ProcessFrame();
   // 5. LateUpdate.
   scene_.RunLateUpdate();
-  for (auto& m : modules_) m->OnLateUpdate();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnLateUpdate();
   // 6. Drawing.
-  for (auto& m : modules_) m->OnRender();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnRender();
   // 7. End of frame.
   scheduler_.ProcessEndOfFrame();
   // 8. Removal of what was destroyed.
@@ -96,7 +97,7 @@ bool Engine::RunUntil(const std::function<bool()>& pred, float maxSeconds, float
 
 void Engine::LoadScene(std::string name) {
   scene_.Load(std::move(name));
-  for (auto& m : modules_) m->OnSceneLoad();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->OnSceneLoad();
 }
 
 }  // namespace platform

@@ -1,0 +1,150 @@
+#pragma once
+// The player's preference store: typed key-values (gems, lives, "Level.007.StarsCount", best
+// scores, ...) kept in one SQLite file.
+//
+// - A key holds one value of one type (int, float or string). Reading it as another type
+//   gives the caller's default; setting it with another type replaces it.
+// - Every Set/Delete is durable when it returns (WAL journal, synchronous=FULL), each in its
+//   own transaction unless a Transaction is open.
+// - Gets are answered from an in-memory copy, but the file is the truth: the copy only ever
+//   holds what the file holds. A write that fails (disk full, I/O error, read-only file) is
+//   logged with the key and SQLite's message and changes neither the file nor the copy; the
+//   game carries on with the old value.
+// - A file that fails PRAGMA integrity_check, or is not a database at all, is moved aside to
+//   "<file>.corrupt-<UTC yyyymmdd-hhmmss>" (with its -wal/-shm), the log says so, and a fresh
+//   empty store takes its place. Nothing is ever overwritten.
+// Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class PrefsStore {
+ public:
+  // Opens (creates) the file and its folder. Never fails: when the file cannot be opened at
+  // all (no such folder can be made, permissions), the error is logged and the store lives in
+  // memory only for this run (inMemory() is then true).
+  static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file);
+  // A store that keeps nothing after it is closed.
+  static std::unique_ptr<PrefsStore> OpenInMemory();
+
+  ~PrefsStore();  // every Transaction on the store must have ended before
+  PrefsStore(const PrefsStore&) = delete;
+  PrefsStore& operator=(const PrefsStore&) = delete;
+
+  int GetInt(std::string_view key, int def = 0) const;
+  void SetInt(std::string_view key, int v);
+  float GetFloat(std::string_view key, float def = 0) const;
+  void SetFloat(std::string_view key, float v);
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  void SetString(std::string_view key, std::string_view v);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  // Every write is already durable; this only folds the journal back into the file
+  // (a checkpoint). Harmless at any time, and a no-op inside a Transaction.
+  void Save();
+
+  // Writes that belong together (a cloud load): all of them are stored or none.
+  // A Transaction made while another is open on the same store joins it; the outermost one
+  // decides. An inner one destroyed without Commit() dooms the whole transaction, and so does
+  // a write in it that fails: the outermost end then rolls everything back. Writes asked for
+  // after the transaction is doomed are refused (logged).
+  class Transaction {
+   public:
+    explicit Transaction(PrefsStore& store);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+    ~Transaction();  // rolls back unless committed
+
+   private:
+    PrefsStore& store_;
+    bool done_ = false;
+  };
+
+  // Whether the latest write (Set, Delete, DeleteAll, or the commit of the outermost
+  // Transaction) failed. Cleared by the next write that succeeds.
+  bool lastWriteFailed() const { return lastWriteFailed_; }
+  // The file; empty for a store that lives in memory.
+  const std::filesystem::path& path() const { return path_; }
+  bool inMemory() const { return path_.empty() || memoryOnly_; }
+  std::vector<std::string> Keys() const;  // in no particular order
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+  enum class OpenResult { Ok, Unusable, Failed };
+
+  PrefsStore() = default;
+  OpenResult Connect(const std::string& name, bool isFile, std::string& why);
+  bool PrepareStatements(std::string& why);
+  int LoadCache(std::string& why);  // an SQLite result code
+  void Disconnect();
+
+  const Value* Find(std::string_view key) const;
+  void Write(std::string_view key, Value v);
+  bool StepWrite(sqlite3_stmt* st, std::string_view what);
+  void Remember(std::string_view key);  // keeps the value before the first change in a transaction
+  void Refuse(std::string_view what);   // a write asked for in a doomed transaction
+  bool Exec(const char* sql, std::string_view what);
+  bool Run(sqlite3_stmt* st, std::string_view what);
+  void Begin();
+  void End(bool commit);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+  sqlite3_stmt* del_ = nullptr;
+  sqlite3_stmt* delAll_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  std::filesystem::path path_;
+  bool memoryOnly_ = false;
+  Cache cache_;
+  bool lastWriteFailed_ = false;
+
+  // Open transaction: depth of nested Transactions, whether it is doomed, and the values the
+  // keys it changed had before it (nullopt: the key was absent), to put the cache back.
+  int depth_ = 0;
+  bool doomed_ = false;
+  std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>> undo_;
+};
+
+// The game's preference API: static calls backed by one open store. Before Open (or after
+// Close) the calls use a store in memory, and the log says so once.
+struct PlayerPrefs {
+  // Replaces the current store (closing it first). No Transaction on the old store may be
+  // open, and references from Store() to it are no longer valid.
+  static void Open(const std::filesystem::path& file);
+  static void Close();
+  static bool IsOpen();  // a file store is open
+  static PrefsStore& Store();
+
+  static int GetInt(std::string_view key, int def = 0);
+  static void SetInt(std::string_view key, int v);
+  static float GetFloat(std::string_view key, float def = 0);
+  static void SetFloat(std::string_view key, float v);
+  static std::string GetString(std::string_view key, std::string_view def = "");
+  static void SetString(std::string_view key, std::string_view v);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  static void Save();
+};
+
+}  // namespace platform
