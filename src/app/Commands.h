@@ -20,5 +20,7 @@ std::filesystem::path DataDir(const CommonOptions& o);
 
 int RunWindow(const CommonOptions& o);
 int RunLevelsCheck(const CommonOptions& o, std::ostream& out);
+// Writes every page of the texture atlas, stacked, to one PNG file.
+int RunAtlas(const std::string& file);
 
 }  // namespace glimmerdale::app

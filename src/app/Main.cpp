@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   auto* check = levels->add_subcommand("check", "validate every content file; exits non-zero on any problem");
   levels->require_subcommand(1);
 
+  std::string atlasOut;
+  auto* atlas = app.add_subcommand("atlas", "write the texture atlas drawn at start-up to a PNG file");
+  atlas->add_option("file", atlasOut, "the PNG file to write")->required();
+
   app.fallthrough();
   CLI11_PARSE(app, argc, argv);
 
@@ -30,5 +34,6 @@ int main(int argc, char** argv) {
   else platform::Resources::SetRoot(glimmerdale::app::DefaultContentDir(argv[0]));
 
   if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
+  if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);
   return glimmerdale::app::RunWindow(common);
 }

@@ -68,7 +68,9 @@ DebugSettings DebugSettings::FromJson(const nlohmann::json& j, std::string_view 
     return d;
   }
   const auto& fields = Fields();
-  for (const auto& [key, v] : j.items()) {
+  for (const auto& entry : j.items()) {
+    const std::string& key = entry.key();
+    const auto& v = entry.value();
     auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return key == x.name; });
     if (it == fields.end()) {
       e.Add(f, key, "unknown field");

@@ -85,12 +85,12 @@ class [[nodiscard]] Routine {
     void return_void() {}
     void unhandled_exception();
 
-    WaitAwaiter<Seconds> await_transform(Seconds s);
+    WaitAwaiter<Seconds> await_transform(const Seconds& s);
     WaitAwaiter<NextFrame> await_transform(NextFrame);
     WaitAwaiter<EndOfFrame> await_transform(EndOfFrame);
     WaitAwaiter<NextFixedStep> await_transform(NextFixedStep);
-    WaitAwaiter<Until> await_transform(Until u);
-    WaitAwaiter<While> await_transform(While w);
+    WaitAwaiter<Until> await_transform(const Until& u);
+    WaitAwaiter<While> await_transform(const While& w);
     WaitAwaiter<RoutineHandle> await_transform(const RoutineHandle& other);
     template <WaitObject W>
     WaitAwaiter<W> await_transform(W w) {

@@ -38,7 +38,7 @@ void Routine::promise_type::unhandled_exception() {
     Log::Error("routine ended by an exception: {}", what);
 }
 
-Routine::WaitAwaiter<Seconds> Routine::promise_type::await_transform(Seconds s) {
+Routine::WaitAwaiter<Seconds> Routine::promise_type::await_transform(const Seconds& s) {
   return {{detail::WaitKind::Seconds, Time::timeAsDouble() + double(s.seconds), {}}, task};
 }
 Routine::WaitAwaiter<NextFrame> Routine::promise_type::await_transform(NextFrame) {
@@ -50,11 +50,11 @@ Routine::WaitAwaiter<EndOfFrame> Routine::promise_type::await_transform(EndOfFra
 Routine::WaitAwaiter<NextFixedStep> Routine::promise_type::await_transform(NextFixedStep) {
   return {{detail::WaitKind::FixedStep, 0, {}}, task};
 }
-Routine::WaitAwaiter<Until> Routine::promise_type::await_transform(Until u) {
-  return {{detail::WaitKind::Predicate, 0, [p = std::move(u.pred)] { return !p(); }}, task};
+Routine::WaitAwaiter<Until> Routine::promise_type::await_transform(const Until& u) {
+  return {{detail::WaitKind::Predicate, 0, [p = u.pred] { return !p(); }}, task};
 }
-Routine::WaitAwaiter<While> Routine::promise_type::await_transform(While w) {
-  return {{detail::WaitKind::Predicate, 0, std::move(w.pred)}, task};
+Routine::WaitAwaiter<While> Routine::promise_type::await_transform(const While& w) {
+  return {{detail::WaitKind::Predicate, 0, w.pred}, task};
 }
 Routine::WaitAwaiter<RoutineHandle> Routine::promise_type::await_transform(const RoutineHandle& other) {
   return {{detail::WaitKind::Predicate, 0, [other] { return other.Running(); }}, task};

@@ -291,3 +291,21 @@ TEST_F(Fixture, TimedCallbacksRunOnceAndNotForADeadOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wait built in the co_await expression from a lambda that owns heap data: some
+// compilers destroy such temporaries twice, which the sanitizer build catches here.
+TEST_F(Fixture, WaitsBuiltInTheAwaitExpressionAreDestroyedOnce) {
+  int checks = 0;
+  owner->StartRoutine([](int* n) -> Routine {
+    std::vector<int> data{1, 2, 3};
+    co_await While{[data, n] { return ++*n < 3 && data.size() == 3; }};
+    co_await Until{[data] { return data.size() == 3; }};
+  }(&checks));
+  engine.RunFrames(5);
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(engine.scheduler().RunningCount(), 0u);
+}
+
+}  // namespace

@@ -11,7 +11,6 @@ using namespace platform;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
 
 struct TweenTest : ::testing::Test {
   Engine engine;

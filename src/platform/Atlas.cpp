@@ -1,0 +1,287 @@
+#include "platform/Atlas.h"
+
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------
+// Builder
+
+void AtlasBuilder::Add(std::string name, PaintFn paint, SpriteOptions options) {
+  if (Has(name)) {
+    Log::Warn("Atlas: sprite \"{}\" added twice, keeping the first", name);
+    return;
+  }
+  entries_.push_back({std::move(name), std::move(paint), Canvas{}, options});
+}
+
+void AtlasBuilder::Add(std::string name, Canvas picture, SpriteOptions options) {
+  if (Has(name)) {
+    Log::Warn("Atlas: sprite \"{}\" added twice, keeping the first", name);
+    return;
+  }
+  entries_.push_back({std::move(name), nullptr, std::move(picture), options});
+}
+
+void AtlasBuilder::AddAlias(std::string name, std::string target) {
+  if (Has(name)) {
+    Log::Warn("Atlas: sprite \"{}\" added twice, keeping the first", name);
+    return;
+  }
+  aliases_.emplace_back(std::move(name), std::move(target));
+}
+
+bool AtlasBuilder::Has(std::string_view name) const {
+  for (const Entry& e : entries_)
+    if (e.name == name) return true;
+  for (const auto& a : aliases_)
+    if (a.first == name) return true;
+  return false;
+}
+
+namespace {
+
+int NextPow2(int v) {
+  int p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+// Copies a picture into a page at (x, y) and repeats its edge pixels into the padding.
+void Blit(AtlasPage& page, const Canvas& pic, int x, int y, int pad) {
+  const int w = pic.width(), h = pic.height();
+  for (int py = -pad; py < h + pad; ++py) {
+    int sy = std::clamp(py, 0, h - 1);
+    int dy = y + py;
+    if (dy < 0 || dy >= page.height) continue;
+    for (int px = -pad; px < w + pad; ++px) {
+      int dx = x + px;
+      if (dx < 0 || dx >= page.width) continue;
+      page.pixels[size_t(dy) * size_t(page.width) + size_t(dx)] = pic.At(std::clamp(px, 0, w - 1), sy);
+    }
+  }
+}
+
+}  // namespace
+
+Atlas AtlasBuilder::Build(int threads) const {
+  // Paint. Each paint function is independent, so they run side by side; results land in
+  // their own slots, so the order of completion does not matter.
+  std::vector<Canvas> pics(entries_.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < entries_.size(); i = next++) {
+      const Entry& e = entries_[i];
+      if (!e.paint) { pics[i] = e.picture; continue; }
+      try {
+        pics[i] = e.paint();
+      } catch (const std::exception& ex) {
+        Log::Error("Atlas: painting \"{}\" failed: {}", e.name, ex.what());
+      }
+    }
+  };
+  int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+  n = std::clamp(n, 1, 16);
+  std::vector<std::thread> pool;
+  for (int t = 1; t < n; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  // Pack: tallest first into shelves, left to right, a new page when one is full.
+  const int pad = Atlas::kPadding, size = Atlas::kPageSize;
+  std::vector<size_t> order;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Canvas& p = pics[i];
+    if (p.empty()) {
+      Log::Error("Atlas: sprite \"{}\" has no picture", entries_[i].name);
+      continue;
+    }
+    if (p.width() + 2 * pad > size || p.height() + 2 * pad > size) {
+      Log::Error("Atlas: sprite \"{}\" ({}x{}) does not fit a page", entries_[i].name, p.width(), p.height());
+      continue;
+    }
+    order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (pics[a].height() != pics[b].height()) return pics[a].height() > pics[b].height();
+    if (pics[a].width() != pics[b].width()) return pics[a].width() > pics[b].width();
+    return entries_[a].name < entries_[b].name;
+  });
+
+  Atlas atlas;
+  struct Place { size_t entry; int page, x, y; };
+  std::vector<Place> places;
+  std::vector<int> usedHeight;
+  int page = -1, shelfX = 0, shelfY = 0, shelfH = 0;
+  for (size_t i : order) {
+    int w = pics[i].width() + 2 * pad, h = pics[i].height() + 2 * pad;
+    if (page < 0 || shelfX + w > size) {  // next shelf
+      shelfY += shelfH;
+      shelfX = 0;
+      shelfH = 0;
+    }
+    if (page < 0 || shelfY + h > size) {  // next page
+      ++page;
+      usedHeight.push_back(0);
+      shelfX = shelfY = shelfH = 0;
+    }
+    places.push_back({i, page, shelfX + pad, shelfY + pad});
+    shelfX += w;
+    shelfH = std::max(shelfH, h);
+    usedHeight[size_t(page)] = std::max(usedHeight[size_t(page)], shelfY + h);
+  }
+  for (int used : usedHeight) {
+    AtlasPage p;
+    p.width = size;
+    p.height = std::min(size, NextPow2(used));
+    p.pixels.assign(size_t(p.width) * size_t(p.height), Rgba8{});
+    atlas.pages_.push_back(std::move(p));
+  }
+  for (const Place& pl : places) {
+    const Entry& e = entries_[pl.entry];
+    const Canvas& pic = pics[pl.entry];
+    Blit(atlas.pages_[size_t(pl.page)], pic, pl.x, pl.y, pad);
+    Sprite s;
+    s.name = e.name;
+    s.page = pl.page;
+    s.rect = {pl.x, pl.y, pic.width(), pic.height()};
+    s.pivot = e.options.pivot;
+    s.pixelsPerUnit = e.options.pixelsPerUnit > 0 ? e.options.pixelsPerUnit : 100.f;
+    s.border = e.options.border;
+    atlas.sprites_.emplace(s.name, std::move(s));
+  }
+  for (const auto& [name, target] : aliases_) {
+    auto it = atlas.sprites_.find(target);
+    if (it == atlas.sprites_.end()) {
+      Log::Error("Atlas: alias \"{}\" names missing sprite \"{}\"", name, target);
+      continue;
+    }
+    Sprite s = it->second;
+    s.name = name;
+    atlas.sprites_.emplace(name, std::move(s));
+    atlas.aliasOf_.emplace(name, target);
+  }
+  return atlas;
+}
+
+// ---------------------------------------------------------------------------------------
+// Atlas
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, std::function<void(AtlasBuilder&)>> parts;
+};
+
+Registry& TheRegistry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void Atlas::RegisterContents(std::string key, std::function<void(AtlasBuilder&)> contents) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.parts[std::move(key)] = std::move(contents);
+}
+
+Atlas Atlas::BuildRegistered(int threads) {
+  AtlasBuilder builder;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    for (auto& [key, fn] : r.parts) fn(builder);
+  }
+  if (builder.size() == 0) Log::Warn("Atlas: no pictures registered");
+  return builder.Build(threads);
+}
+
+const Atlas& Atlas::Get() {
+  static const Atlas atlas = [] {
+    Atlas a = BuildRegistered();
+    Log::Info("Atlas built: {} sprites, pages: {}", a.size(), a.pageCount());
+    return a;
+  }();
+  return atlas;
+}
+
+std::optional<Sprite> Atlas::Find(std::string_view name) const {
+  const Sprite* s = Lookup(name);
+  if (!s) return std::nullopt;
+  return *s;
+}
+
+const Sprite* Atlas::Lookup(std::string_view name) const {
+  auto it = sprites_.find(name);
+  return it == sprites_.end() ? nullptr : &it->second;
+}
+
+bool Atlas::IsAlias(std::string_view name) const { return aliasOf_.find(name) != aliasOf_.end(); }
+
+std::vector<std::string> Atlas::Names() const {
+  std::vector<std::string> out;
+  out.reserve(sprites_.size());
+  for (const auto& kv : sprites_) out.push_back(kv.first);
+  return out;
+}
+
+Canvas Atlas::Picture(std::string_view name) const {
+  const Sprite* s = Lookup(name);
+  if (!s) return {};
+  const AtlasPage& p = pages_[size_t(s->page)];
+  Canvas c(s->rect.width, s->rect.height);
+  for (int y = 0; y < s->rect.height; ++y)
+    for (int x = 0; x < s->rect.width; ++x)
+      c.Set(x, y, p.pixels[size_t(s->rect.y + y) * size_t(p.width) + size_t(s->rect.x + x)]);
+  return c;
+}
+
+uint64_t Atlas::Hash() const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* data, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (const AtlasPage& p : pages_) {
+    mix(&p.width, sizeof p.width);
+    mix(&p.height, sizeof p.height);
+    mix(p.pixels.data(), p.pixels.size() * sizeof(Rgba8));
+  }
+  for (const auto& [name, s] : sprites_) {
+    mix(name.data(), name.size());
+    int v[9] = {s.page, s.rect.x, s.rect.y, s.rect.width, s.rect.height,
+                s.border.left, s.border.top, s.border.right, s.border.bottom};
+    mix(v, sizeof v);
+    float f[3] = {s.pivot.x, s.pivot.y, s.pixelsPerUnit};
+    mix(f, sizeof f);
+  }
+  return h;
+}
+
+Canvas Atlas::ContactSheet(const std::vector<std::string>& names, int cellPx, int columns, Color background) const {
+  columns = std::max(columns, 1);
+  int rows = int((names.size() + size_t(columns) - 1) / size_t(columns));
+  const int gap = std::max(2, cellPx / 16);
+  Canvas sheet(columns * (cellPx + gap) + gap, std::max(rows, 1) * (cellPx + gap) + gap);
+  sheet.Clear(background);
+  for (size_t i = 0; i < names.size(); ++i) {
+    Canvas pic = Picture(names[i]);
+    if (pic.empty()) continue;
+    float scale = std::min(1.f, float(cellPx) / float(std::max(pic.width(), pic.height())));
+    float w = float(pic.width()) * scale, h = float(pic.height()) * scale;
+    float cx = float(gap + int(i % size_t(columns)) * (cellPx + gap)) + float(cellPx) * 0.5f;
+    float cy = float(gap + int(i / size_t(columns)) * (cellPx + gap)) + float(cellPx) * 0.5f;
+    sheet.DrawScaled(pic, {cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f});
+  }
+  return sheet;
+}
+
+}  // namespace platform
