@@ -1,0 +1,356 @@
+#include "items/Item.h"
+
+#include "board/FieldBoard.h"
+#include "board/Square.h"
+#include "items/HashCodes.h"
+#include "items/ObjectPooler.h"
+#include "level/LevelManager.h"
+#include "platform/DebugLogKeeper.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+
+namespace Quillet::Scripts::Items {
+
+using Core::LevelManager;
+using platform::SpriteRenderer;
+using platform::Vector3;
+
+GD_REGISTER_COMPONENT(Item);
+
+namespace {
+constexpr float kItemZ = -0.2f;
+
+LevelManager* Controller() { return LevelManager::THIS.get(); }
+}  // namespace
+
+// ---- ItemBehaviour ---------------------------------------------------------------------
+
+void ItemBehaviour::OnDestroyItem(Item* item) {
+  if (!item) return;
+  Blocks::Square* own = item->square;
+  item->square = nullptr;
+  if (own && own->item == item) own->SetItem(nullptr);
+  if (item->field)
+    for (Blocks::Square* sq : item->field->squaresArray)
+      if (sq && sq->item == item) sq->SetItem(nullptr);
+  item->previousSquare = nullptr;
+  item->tutorialItem = false;
+  item->NextType(ItemsTypes::NONE);
+}
+
+// ---- Item ------------------------------------------------------------------------------
+
+Item::Item() : instanceID(detail::NextInstanceId()), hashCode_(detail::NextObjectHash()) {}
+
+Item::~Item() = default;
+
+void Item::Configure(platform::Settings& s) {
+  std::string kind;
+  if (s.Read("currentType", kind)) {
+    if (!Parse(kind, currentType)) s.Fail("currentType", "unknown item kind '" + kind + "' (" + NameList<ItemsTypes>() + ")");
+    debugType = currentType;
+  }
+  s.Read("Combinable", Combinable);
+  s.Read("CombinableWithBonus", CombinableWithBonus);
+  s.Read("scoreForItem", scoreForItem);
+  std::string plus;
+  if (s.Read("plusTime", plus) && !plus.empty()) {
+    if (!platform::Resources::Exists(plus)) s.Fail("plusTime", "no template at '" + plus + "'");
+    else plusTime = platform::Resources::LoadTemplate(plus);
+  }
+}
+
+void Item::Awake() {
+  colorableComponent = GetComponent<IColorableComponent>();
+  anim = GetComponent<platform::Animator>();
+  itemInterface_ = GetComponent<IItemInterface>();
+  gameObject().name = "item " + ToString(currentType) + std::to_string(instanceID);
+  platform::Transform& t = transform();
+  itemAnimTransform = t.childCount() > 0 ? t.GetChild(0) : &t;
+  defaultTransformPosition = itemAnimTransform->localPosition();
+  defaultTransformScale = itemAnimTransform->localScale();
+  defaultTransformRotation = itemAnimTransform->localRotation();
+  SpriteRenderers = gameObject().GetComponentsInChildren<SpriteRenderer>(true);
+}
+
+void Item::OnEnable() {
+  if (anim) {
+    if (currentType == ItemsTypes::PACKAGE) anim->SetBool("package_idle", true);
+    if (currentType == ItemsTypes::INGREDIENT) {
+      anim->SetBool("ingredient_idle", true);
+      anim->SetFloat("ingredient_offset", platform::Random::Range(0.f, 1.f));
+    }
+  }
+  InitItem();
+}
+
+void Item::InitItem() {
+  if (anim) {
+    anim->Rebind();
+    anim->ResetTrigger("disappear");
+    anim->SetEnabled(false);  // nothing plays while the item is being reset
+  }
+  destroyRoutineStarted = false;
+  if (transform().childCount() > 0) {
+    platform::Transform* child = transform().GetChild(0);
+    child->SetLocalScale({1, 1, 1});
+    child->SetLocalPosition({0, 0, 0});
+  }
+  globalExplEffect = false;
+  StartRoutine(RareUpdate(), "RareUpdate");
+  for (SpriteRenderer* r : sprRenderer())
+    if (r) r->SetEnabled(true);
+  destroying = false;
+  falling = false;
+  destroyNext = false;
+  tutorialItem = false;
+  dragThis = false;
+  previousSquare = nullptr;
+  switchDirection = {};
+  fallingID = 0;
+  debugType = currentType;
+  ResetAnimTransform();
+  if (anim) anim->SetEnabled(true);
+  marmaladeTarget.reset();
+  CreateTimeBonus();
+}
+
+void Item::CreateTimeBonus() {
+  LevelManager* lm = Controller();
+  if (currentType != ItemsTypes::NONE || !plusTime || !lm || !lm->levelData || lm->levelData->limitType != LIMIT::TIME)
+    return;
+  if (platform::Random::Range(0, 20) != 1) return;
+  // At most two time bonuses at once: a new one only while at most one exists.
+  if (scene().FindGameObjectsWithTag(plusTime->tag()).size() > 1) return;
+  platform::GameObject* bonus = scene().Instantiate(*plusTime, transform().position(), 0, &transform());
+  if (!bonus) return;
+  plusTimeObj = bonus;
+  if (SpriteRenderer* mine = GetSpriteRenderer())
+    if (auto* theirs = bonus->GetComponentInChildren<SpriteRenderer>(true)) theirs->sortingOrder = mine->sortingOrder + 1;
+}
+
+void Item::Start() {
+  firstFrame_ = false;
+  if (nextType != ItemsTypes::NONE && square) {
+    Vector3 p = square->WorldPosition();
+    transform().SetPosition({p.x, p.y, kItemZ});
+    falling = false;
+  }
+}
+
+void Item::Update() {
+  COLORView = color();
+  // Developer aid: editing debugType on a live item converts it.
+  if (currentType != ItemsTypes::INGREDIENT && debugType != currentType && nextType == ItemsTypes::NONE) {
+    NextType(debugType);
+    ChangeType(nullptr, true);
+  }
+}
+
+void Item::OnDestroy() {
+  if (square && square->item == this) square->item = nullptr;
+  square = nullptr;
+}
+
+platform::Routine Item::RareUpdate() {
+  for (;;) {
+    if (dontDestroyForThisCombine) {
+      co_await platform::Seconds{0.5f};
+      dontDestroyForThisCombine = false;
+      co_await platform::Seconds{0.3f};
+    } else {
+      co_await platform::Seconds{0.3f};
+    }
+  }
+}
+
+// ---- Properties ------------------------------------------------------------------------
+
+void Item::color(int value) {
+  if (colorableComponent) colorableComponent->SetColor(value);
+}
+
+void Item::NextType(ItemsTypes value) {
+  LevelManager* lm = Controller();
+  if (lm && lm->DebugSettings.BonusCombinesShowLog)
+    platform::DebugLogKeeper::Log(platform::DebugLogKind::Bonus,
+                                  "set next " + ToString(value) + " " + std::to_string(instanceID));
+  nextType = value;
+}
+
+void Item::JustCreatedItem(bool value) {
+  for (SpriteRenderer* r : sprRenderer())
+    if (r) r->sortingLayerName = value ? "Item mask" : "Default";
+  justCreatedItem = value;
+}
+
+bool Item::Explodable() const { return itemInterface_ && itemInterface_->IsExplodable(); }
+
+void Item::Explodable(bool value) {
+  if (itemInterface_) itemInterface_->SetExplodable(value);
+}
+
+const std::vector<SpriteRenderer*>& Item::sprRenderer() {
+  if (SpriteRenderers.empty()) SpriteRenderers = gameObject().GetComponentsInChildren<SpriteRenderer>(true);
+  return SpriteRenderers;
+}
+
+std::string Item::GetSprite() const {
+  if (auto* own = GetComponent<SpriteRenderer>()) return own->sprite;
+  if (auto* child = GetComponentInChildren<SpriteRenderer>(true)) return child->sprite;
+  return {};
+}
+
+SpriteRenderer* Item::GetSpriteRenderer() const { return SpriteRenderers.empty() ? nullptr : SpriteRenderers.front(); }
+
+void Item::OnAnimationEvent(const std::string& function) {
+  if (function == "SetAppeared") SetAppeared();
+  else if (function == "SetDissapeared") SetDissapeared();
+  else if (function == "SetAnimationDestroyingFinished") SetAnimationDestroyingFinished();
+}
+
+std::vector<IItemInterface*> Item::GetItemInterfaces() const {
+  return gameObject().GetComponentsInChildren<IItemInterface>(true);
+}
+
+void Item::Check(Item*, Item*) {}
+void Item::OnStopFall() {}
+
+// ---- Operations ------------------------------------------------------------------------
+
+void Item::Hide(bool hide) { gameObject().SetActive(!hide); }
+
+void Item::HideSprites(bool hide) {
+  for (SpriteRenderer* r : gameObject().GetComponentsInChildren<SpriteRenderer>(true)) r->SetEnabled(!hide);
+}
+
+void Item::ResetAnimTransform() {
+  canBePooled = true;
+  if (!itemAnimTransform) return;
+  itemAnimTransform->SetLocalPosition(defaultTransformPosition);
+  itemAnimTransform->SetLocalScale(defaultTransformScale);
+  itemAnimTransform->SetLocalRotation(defaultTransformRotation);
+}
+
+void Item::ResetPackageAnimation(float t) {
+  canBePooled = false;
+  Invoke([this] { ResetAnimTransform(); }, t);
+}
+
+void Item::SetAppeared() {
+  const int k = int(currentType);
+  if (anim && k >= int(ItemsTypes::MULTICOLOR) && k <= int(ItemsTypes::HORIZONTAL_STRIPED))
+    anim->SetBool("package_idle", true);
+}
+
+// The smooth fade-out comes with destruction; until then the item leaves at once.
+void Item::SetDissapeared() {
+  if (gameObject().activeInHierarchy()) DestroyItemImmediately();
+}
+
+void Item::SetAnimationDestroyingFinished() { animationFinished = true; }
+
+void Item::GenColor() {
+  if (colorableComponent) colorableComponent->RandomizeColor();
+  LevelManager* lm = Controller();
+  if (lm && lm->levelData) lm->levelData->SetItemTarget(gameObject());
+}
+
+// ---- Falling hooks ---------------------------------------------------------------------
+
+std::vector<Waypoint> Item::GenerateWaypoints(Blocks::Square* targetSquare) const {
+  if (!targetSquare) return {};
+  Level::FieldBoard* f = targetSquare->field ? targetSquare->field : field;
+  if (f) {
+    if (previousSquare) {
+      auto w = f->GetWaypoints(previousSquare, targetSquare);
+      if (!w.empty()) return w;
+    }
+    if (!targetSquare->isEnterPoint) {
+      auto w = f->GetWaypoints(targetSquare->enterSquare, targetSquare);
+      if (!w.empty()) return w;
+    }
+  }
+  return {Waypoint(targetSquare->WorldPosition() + Vector3{0, 0, kItemZ}, targetSquare)};
+}
+
+void Item::StartFallingTo(std::vector<Waypoint> path) {
+  if (falling || !needFall || fallingID != 0) return;
+  LevelManager* lm = Controller();
+  if (lm && lm->DebugSettings.FallingLog)
+    platform::DebugLogKeeper::Log(platform::DebugLogKind::Falling,
+                                  gameObject().name + " start fall, target - " +
+                                      (square ? square->gameObject().name : std::string("none")));
+  waypoints = std::move(path);
+}
+
+// ---- Type change and removal -----------------------------------------------------------
+
+void Item::SetType(ItemsTypes newType) {
+  NextType(newType);
+  ChangeType(nullptr, true);
+}
+
+void Item::ChangeType(std::function<void(Item*)> callback, bool protect) {
+  if (nextType == ItemsTypes::NONE || !square) return;
+  Blocks::Square* sq = square;
+  Item* created = sq->GenItem(false, nextType, color());
+  if (!created) return;  // "there is no ... in pool" was logged; this item stays
+  LevelManager* lm = Controller();
+  if (lm && lm->DebugSettings.BonusCombinesShowLog)
+    platform::DebugLogKeeper::Log(platform::DebugLogKind::Bonus, "set " + ToString(nextType) + " " +
+                                                                     gameObject().name + " to " +
+                                                                     created->gameObject().name);
+  created->dontDestroyForThisCombine = protect;
+  created->transform().SetPosition(transform().position());
+  created->debugType = created->currentType;
+  sq->SetItem(created);
+  {
+    Vector3 p = sq->WorldPosition();
+    created->transform().SetPosition({p.x, p.y, kItemZ});
+  }
+  NextType(ItemsTypes::NONE);
+  sq->DestroyBlock(true);
+  if (sq->item == this) sq->SetItem(nullptr);
+  if (square == sq) square = nullptr;
+  if (!destroying) {
+    previousSquare = nullptr;
+    if (auto pool = ObjectPooler::Instance.get()) pool->PutBack(&gameObject());
+    else gameObject().SetActive(false);
+  }
+  if (callback) callback(created);
+}
+
+void Item::DestroyItemImmediately() {
+  OnDestroyItem(this);
+  if (auto pool = ObjectPooler::Instance.get()) pool->PutBack(&gameObject());
+  else gameObject().SetActive(false);
+}
+
+void Item::ConstraintSwitchDirection(Vector3 direction) {
+  if (!square || !square->field) return;
+  Blocks::Square* from = square;
+  const int dc = direction.x > 0.5f ? 1 : (direction.x < -0.5f ? -1 : 0);
+  const int dr = direction.y > 0.5f ? -1 : (direction.y < -0.5f ? 1 : 0);
+  Blocks::Square* to = from->field->GetSquare(from->col + dc, from->row + dr);
+  if (!to || to->IsNone()) return;
+  Item* other = to->item;
+  to->item = this;
+  square = to;
+  if (other) {
+    from->item = other;
+    other->square = from;
+    Vector3 p = from->WorldPosition();
+    other->transform().SetPosition({p.x, p.y, kItemZ});
+  } else {
+    from->SetItem(nullptr);
+  }
+  Vector3 p = to->WorldPosition();
+  transform().SetPosition({p.x, p.y, kItemZ});
+}
+
+}  // namespace Quillet::Scripts::Items

@@ -1,0 +1,34 @@
+#pragma once
+// interface stable
+// What every item kind answers through IItemInterface, shared by the kind classes.
+// Template settings: "ActivateByExplosion" (IsExplodable), "StaticOnStart".
+#include "items/Item.h"
+
+namespace Quillet::Scripts::Items {
+
+class ItemKind : public Item, public IItemInterface {
+ public:
+  bool ActivateByExplosion = true;
+  bool StaticOnStart = false;
+
+  void Configure(platform::Settings& s) override;
+
+  // The kind's destruction. For now every kind removes its item at once; the kinds'
+  // own effects (lines, areas, colours) come with the bonus behaviour.
+  void Destroy(Item* item1, Item* item2) override;
+  platform::GameObject* GetSceneObject() const override { return &gameObject(); }
+  bool IsCombinable() const override { return Combinable; }
+  bool IsExplodable() const override { return ActivateByExplosion; }
+  void SetExplodable(bool value) override { ActivateByExplosion = value; }
+  bool IsStaticOnStart() const override { return StaticOnStart; }
+  // Sorting order of the sprite renderer on the kind's own scene object.
+  void SetOrder(int order) override;
+  Item* GetParentItem() const override;
+
+ protected:
+  explicit ItemKind(ItemsTypes kind);
+  // Simple items, spirals and monsters are never static while the game is played.
+  bool IsStaticOnStartUnlessPlaying() const;
+};
+
+}  // namespace Quillet::Scripts::Items
