@@ -161,13 +161,24 @@ Vector3 Camera::WorldToViewportPoint(Vector3 w) const {
   return {((w.x - c.x) / halfW + 1) / 2, ((w.y - c.y) / halfH + 1) / 2, w.z - c.z};
 }
 
+namespace SpriteMask {
+namespace {
+std::optional<Rect>& FieldRectStore() {
+  static std::optional<Rect> rect;
+  return rect;
+}
+}  // namespace
+void SetFieldRect(std::optional<Rect> world) { FieldRectStore() = world; }
+const std::optional<Rect>& FieldRect() { return FieldRectStore(); }
+}  // namespace SpriteMask
+
 Vector3 Camera::ScreenToWorldPoint(Vector3 px) const {
-  return ViewportToWorldPoint({px.x / float(g_screenW), 1 - px.y / float(g_screenH), px.z});
+  return ViewportToWorldPoint({px.x / float(g_screenW), px.y / float(g_screenH), px.z});
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector3 v = WorldToViewportPoint(world);
-  return {v.x * float(g_screenW), (1 - v.y) * float(g_screenH), v.z};
+  return {v.x * float(g_screenW), v.y * float(g_screenH), v.z};
 }
 
 Rect Camera::WorldRect() const {

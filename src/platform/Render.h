@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,14 @@ class TextLabel : public Component {
   void Configure(Settings& s) override;
 };
 
+// The field's area in world units: renderers on the "Item mask" layer (and sprites that
+// show only inside the mask) are hidden outside it, so that items entering from above the
+// entry cells appear only once they are inside the field. The level controller sets it.
+namespace SpriteMask {
+void SetFieldRect(std::optional<Rect> world);
+const std::optional<Rect>& FieldRect();
+}  // namespace SpriteMask
+
 // An orthographic camera looking down -z at its object's position.
 // Template settings: "orthographicSize", "backgroundColor", "depth".
 class Camera : public Component {
@@ -109,8 +118,9 @@ class Camera : public Component {
 
   // Width over height of the screen.
   float aspect() const;
-  // Pixels, origin top-left, y down (as the window reports them). z of a screen point is
-  // the distance in front of the camera.
+  // Pixels, origin bottom-left, y up, as Input reports the pointer (the window backend
+  // turns its top-left pixels round). z of a screen point is the distance in front of
+  // the camera.
   Vector3 ScreenToWorldPoint(Vector3 screenPx) const;
   Vector3 WorldToScreenPoint(Vector3 world) const;
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;  // (0,0) bottom-left, (1,1) top-right

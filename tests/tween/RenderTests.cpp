@@ -28,8 +28,8 @@ TEST_F(RenderTest, CameraMapsScreenPixelsToWorldAndBack) {
   struct Case { Vector3 screen, world; };
   const Case cases[] = {
       {{360, 640, 10}, {1, 2, 0}},         // centre, 10 in front of the camera
-      {{0, 0, 10}, {1 - 2.25f, 6, 0}},     // top-left: y grows downwards on screen
-      {{720, 1280, 10}, {1 + 2.25f, -2, 0}},
+      {{0, 0, 10}, {1 - 2.25f, -2, 0}},    // bottom-left: screen y grows upwards, as Input's
+      {{720, 1280, 10}, {1 + 2.25f, 6, 0}},
   };
   for (const auto& c : cases) {
     const Vector3 w = cam->ScreenToWorldPoint(c.screen);

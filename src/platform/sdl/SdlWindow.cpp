@@ -28,6 +28,9 @@ SdlVideo::~SdlVideo() {
 }
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
+  // A software window needs no GL: without this SDL loads the system GL drivers even for
+  // the offscreen driver, and they leak a little on every window.
+  if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto w = std::unique_ptr<Window>(new Window());
   w->window_.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                     o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));

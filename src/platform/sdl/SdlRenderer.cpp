@@ -1,0 +1,511 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr std::string_view kMaskLayer = "Item mask";
+// Text pictures not drawn for this many frames are dropped (checked once a second or so).
+constexpr uint64_t kTextKeepFrames = 300;
+constexpr uint64_t kTextSweepEvery = 60;
+// Software renderer: a sprite size asked for this many times gets a resampled copy; copies
+// unused for kTextKeepFrames go, and all of them together stay under this many pixels.
+constexpr int kPrescaleAfter = 3;
+constexpr size_t kPrescaledPixelBudget = size_t(4) << 20;
+
+Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+void Tint(SDL_Texture* t, Color c, float alpha) {
+  SDL_SetTextureColorMod(t, Channel(c.r), Channel(c.g), Channel(c.b));
+  SDL_SetTextureAlphaMod(t, Channel(alpha));
+}
+
+// Text is rendered at sizes on a ladder about 5% apart and scaled to the exact size, so
+// a label whose scale is tweened does not render a new picture every frame.
+int QuantiseTextSize(float px) {
+  if (px <= 20.f) return std::max(1, int(std::lround(px)));
+  const float step = std::log(1.05f);
+  const int q = int(std::lround(std::exp(std::round(std::log(px) / step) * step)));
+  return std::clamp(q, 20, 400);
+}
+
+Camera* MainCameraOf(Scene& scene) {
+  Camera* first = nullptr;
+  for (Camera* cam : scene.FindObjectsOfType<Camera>()) {
+    if (!cam->enabled()) continue;
+    if (cam->CompareTag("MainCamera")) return cam;
+    if (!first) first = cam;
+  }
+  return first;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Atlas* atlas) : renderer_(renderer), atlas_(atlas) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    // Upload pages in the renderer's own format so blits need no conversion per pixel.
+    bool argb = false, abgr = false;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+      argb |= info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888;
+      abgr |= info.texture_formats[i] == SDL_PIXELFORMAT_ABGR8888;
+    }
+    textureFormat_ = argb ? SDL_PIXELFORMAT_ARGB8888 : abgr ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGBA32;
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
+}
+
+SdlRenderer::~SdlRenderer() {
+  text_.clear();
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  if (ttfStarted_) TTF_Quit();
+}
+
+void SdlRenderer::ReleaseTextures() {
+  pages_.clear();
+  text_.clear();
+  prescaled_.clear();
+  prescaledPixels_ = 0;
+}
+
+SDL_Texture* SdlRenderer::PrescaledTexture(const Sprite& sprite, int w, int h) {
+  Prescaled& p = prescaled_[{&sprite, w, h}];
+  p.lastUsed = frame_;
+  if (p.tex) return p.tex.get();
+  // A size seen once is likely a tween passing through: not worth a copy.
+  if (++p.requests < kPrescaleAfter || prescaledPixels_ + size_t(w) * size_t(h) > kPrescaledPixelBudget) return nullptr;
+  const Canvas picture = atlas().Picture(sprite.name);
+  if (picture.empty()) return nullptr;
+  Canvas scaled(w, h);
+  scaled.DrawScaled(picture, {0, 0, float(w), float(h)});
+  std::vector<uint8_t> converted(size_t(w) * size_t(h) * 4);
+  p.tex.reset(SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, w, h));
+  if (!p.tex || SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, scaled.data(), w * 4, textureFormat_, converted.data(),
+                                  w * 4) != 0 ||
+      SDL_UpdateTexture(p.tex.get(), nullptr, converted.data(), w * 4) != 0) {
+    p.tex.reset();
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(p.tex.get(), SDL_BLENDMODE_BLEND);
+  prescaledPixels_ += size_t(w) * size_t(h);
+  return p.tex.get();
+}
+
+const Atlas& SdlRenderer::atlas() {
+  if (!atlas_) atlas_ = &Atlas::Get();
+  return *atlas_;
+}
+
+SDL_Texture* SdlRenderer::PageTexture(int page) {
+  if (page < 0) return nullptr;
+  if (pages_.size() <= size_t(page)) pages_.resize(size_t(page) + 1);
+  auto& slot = pages_[size_t(page)];
+  if (slot) return slot.get();
+  const Atlas& a = atlas();
+  if (page >= a.pageCount()) return nullptr;
+  const AtlasPage& p = a.page(page);
+  slot.reset(SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, p.width, p.height));
+  if (!slot) {
+    Log::Error("renderer: cannot make a texture for atlas page {} ({}x{}): {}", page, p.width, p.height, SDL_GetError());
+    return nullptr;
+  }
+  std::vector<uint8_t> converted(size_t(p.pitch()) * size_t(p.height));
+  if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.data(), p.pitch(), textureFormat_,
+                        converted.data(), p.pitch()) != 0 ||
+      SDL_UpdateTexture(slot.get(), nullptr, converted.data(), p.pitch()) != 0) {
+    Log::Error("renderer: cannot upload atlas page {}: {}", page, SDL_GetError());
+  }
+  // Straight alpha: source colour times its alpha over the destination.
+  SDL_SetTextureBlendMode(slot.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(slot.get(), SDL_ScaleModeLinear);
+  return slot.get();
+}
+
+Vector2 SdlRenderer::WorldToPixel(Vector2 p) const {
+  return {(p.x - view_.cx) * view_.k + view_.w * 0.5f, view_.h * 0.5f - (p.y - view_.cy) * view_.k};
+}
+
+void SdlRenderer::Draw(Engine& engine) { Draw(engine.scene()); }
+
+void SdlRenderer::Draw(Scene& scene) {
+  ++frame_;
+  stats_ = {};
+  if (maskFromScene_) mask_ = SpriteMask::FieldRect();
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SetClip(nullptr);
+
+  Camera* cam = MainCameraOf(scene);
+  const Color bg = cam ? cam->backgroundColor : Color::black();
+  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  SDL_RenderClear(renderer_);
+  if (!cam || ow <= 0 || oh <= 0) {
+    if (!cam && !warnedNoCamera_) {
+      warnedNoCamera_ = true;
+      Log::Warn("renderer: the scene has no camera; nothing is drawn");
+    }
+    return;
+  }
+  const Vector3 cp = cam->transform().position();
+  view_ = {cp.x, cp.y, float(oh) / (2.f * std::max(cam->orthographicSize, 1e-4f)), float(ow), float(oh)};
+
+  enum Kind : uint8_t { kSprite, kLine, kLabel };
+  struct Item {
+    SortKey key;
+    uint32_t seq;
+    Kind kind;
+    Clip clip;
+    Component* c;
+  };
+  std::vector<Item> items;
+  uint32_t seq = 0;
+  const bool masked = mask_.has_value();
+  for (Component* c : scene.FindObjectsOfType<Component>()) {
+    if (!c->enabled()) continue;
+    if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+      if (!s->visible()) continue;
+      Clip clip = Clip::None;
+      if (masked) {
+        if (s->sortingLayerName == kMaskLayer || s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask)
+          clip = Clip::Inside;
+        else if (s->maskInteraction == SpriteMaskInteraction::VisibleOutsideMask)
+          clip = Clip::Outside;
+      }
+      items.push_back({s->sortKey(), seq++, kSprite, clip, c});
+    } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
+      if (l->points.size() < 2 || l->color.a <= 0 || l->width <= 0) continue;
+      items.push_back({l->sortKey(), seq++, kLine, masked && l->sortingLayerName == kMaskLayer ? Clip::Inside : Clip::None, c});
+    } else if (auto* t = dynamic_cast<TextLabel*>(c)) {
+      if (t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) continue;
+      items.push_back({t->sortKey(), seq++, kLabel, masked && t->sortingLayerName == kMaskLayer ? Clip::Inside : Clip::None, c});
+    }
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.key < b.key) return true;
+    if (b.key < a.key) return false;
+    return a.seq < b.seq;
+  });
+
+  for (const Item& it : items) {
+    switch (it.kind) {
+      case kSprite: DrawSprite(static_cast<const SpriteRenderer&>(*it.c), it.clip); break;
+      case kLine: DrawLine(static_cast<const LineRenderer&>(*it.c), it.clip); break;
+      case kLabel: DrawLabel(static_cast<const TextLabel&>(*it.c), it.clip); break;
+    }
+  }
+  SetClip(nullptr);
+  if (frame_ % kTextSweepEvery == 0) DropOldText();
+  stats_.textPictures = int(text_.size());
+}
+
+// ---- Clipping ------------------------------------------------------------------------------
+
+void SdlRenderer::SetClip(const SDL_Rect* r) {
+  if (!r) {
+    if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    return;
+  }
+  if (clipOn_ && SDL_RectEquals(r, &clipRect_)) return;
+  clipRect_ = *r;
+  clipOn_ = true;
+  SDL_RenderSetClipRect(renderer_, r);
+}
+
+template <class F> void SdlRenderer::WithClip(Clip clip, F&& draw) {
+  if (clip == Clip::None || !mask_) {
+    SetClip(nullptr);
+    draw();
+    return;
+  }
+  const Rect& m = *mask_;
+  const Vector2 tl = WorldToPixel({m.x, m.y + m.height});
+  const Vector2 br = WorldToPixel({m.x + m.width, m.y});
+  const int W = int(view_.w), H = int(view_.h);
+  const int x0 = std::clamp(int(std::lround(tl.x)), 0, W), x1 = std::clamp(int(std::lround(br.x)), 0, W);
+  const int y0 = std::clamp(int(std::lround(tl.y)), 0, H), y1 = std::clamp(int(std::lround(br.y)), 0, H);
+  if (clip == Clip::Inside) {
+    if (x1 <= x0 || y1 <= y0) return;  // the mask is off screen: nothing inside it shows
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SetClip(&r);
+    draw();
+    return;
+  }
+  if (x1 <= x0 || y1 <= y0) {
+    SetClip(nullptr);
+    draw();
+    return;
+  }
+  const SDL_Rect bands[4] = {{0, 0, W, y0}, {0, y1, W, H - y1}, {0, y0, x0, y1 - y0}, {x1, y0, W - x1, y1 - y0}};
+  for (const SDL_Rect& b : bands) {
+    if (b.w <= 0 || b.h <= 0) continue;
+    SetClip(&b);
+    draw();
+  }
+}
+
+// ---- Sprites -------------------------------------------------------------------------------
+
+void SdlRenderer::DrawSprite(const SpriteRenderer& r, Clip clip) {
+  const Sprite* sp = atlas().Lookup(r.sprite);
+  if (!sp) {
+    if (missing_.insert(r.sprite).second)
+      Log::Warn("renderer: no sprite named '{}' in the atlas (on '{}'); it is not drawn", r.sprite, r.gameObject().name);
+    return;
+  }
+  SDL_Texture* tex = PageTexture(sp->page);
+  if (!tex) return;
+
+  const Transform& tr = r.transform();
+  const Vector3 pos = tr.position();
+  const Vector3 scale = tr.lossyScale();
+  const bool explicitSize = r.size.x != 0 || r.size.y != 0;
+  const Vector2 local = explicitSize ? r.size : sp->worldSize();
+  const float k = view_.k;
+  const float sxAbs = std::fabs(scale.x), syAbs = std::fabs(scale.y);
+  const float w = local.x * sxAbs * k, h = local.y * syAbs * k;
+  if (!(w > 0.01f && h > 0.01f)) return;
+
+  const bool fx = r.flipX != (scale.x < 0), fy = r.flipY != (scale.y < 0);
+  // Mirroring happens about the pivot: a flipped sprite's pivot is the mirrored fraction.
+  const float px = fx ? 1.f - sp->pivot.x : sp->pivot.x;
+  const float py = fy ? 1.f - sp->pivot.y : sp->pivot.y;
+  const Vector2 at = WorldToPixel({pos.x, pos.y});
+  const float left = at.x - px * w, top = at.y - (1.f - py) * h;
+
+  const float reach = std::hypot(std::max(px, 1.f - px) * w, std::max(py, 1.f - py) * h);
+  if (at.x + reach < 0 || at.x - reach > view_.w || at.y + reach < 0 || at.y - reach > view_.h) {
+    ++stats_.culled;
+    return;
+  }
+
+  // The picture turns the way the object does: counter-clockwise in world space is
+  // counter-clockwise on screen, which SDL (clockwise, y down) calls negative.
+  const double angle = -double(tr.rotation());
+  const int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+  Tint(tex, r.color, r.color.a);
+  ++stats_.sprites;
+
+  const SDL_Rect src{sp->rect.x, sp->rect.y, sp->rect.width, sp->rect.height};
+  const bool sliced = explicitSize && sp->border.any();
+  WithClip(clip, [&] {
+    if (!sliced) {
+      const SDL_FRect dst{left, top, w, h};
+      if (angle == 0 && flip == 0) {
+        const int iw = int(std::lround(w)), ih = int(std::lround(h));
+        if (software_ && (iw != src.w || ih != src.h)) {
+          if (SDL_Texture* copy = PrescaledTexture(*sp, iw, ih)) {
+            Tint(copy, r.color, r.color.a);
+            const SDL_FRect d{std::round(left), std::round(top), float(iw), float(ih)};
+            SDL_RenderCopyF(renderer_, copy, nullptr, &d);
+            ++stats_.prescaled;
+            return;
+          }
+        }
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
+      } else {
+        const SDL_FPoint centre{at.x - left, at.y - top};
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, SDL_RendererFlip(flip));
+      }
+      return;
+    }
+    // 9-slice: borders keep their size in world units (scaled by the object), shrinking
+    // together when the sprite is smaller than its two borders.
+    const SpriteBorder& b = sp->border;
+    const float ppu = sp->pixelsPerUnit;
+    float bl = float(b.left) / ppu * sxAbs * k, br = float(b.right) / ppu * sxAbs * k;
+    float bt = float(b.top) / ppu * syAbs * k, bb = float(b.bottom) / ppu * syAbs * k;
+    if (bl + br > w) { const float f = w / (bl + br); bl *= f; br *= f; }
+    if (bt + bb > h) { const float f = h / (bt + bb); bt *= f; bb *= f; }
+    const int sx[4] = {src.x, src.x + b.left, src.x + src.w - b.right, src.x + src.w};
+    const int sy[4] = {src.y, src.y + b.top, src.y + src.h - b.bottom, src.y + src.h};
+    const float dx[4] = {0, bl, w - br, w};
+    const float dy[4] = {0, bt, h - bb, h};
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+        float pw = dx[col + 1] - dx[col], ph = dy[row + 1] - dy[row];
+        if (s.w <= 0 || s.h <= 0 || pw <= 0 || ph <= 0) continue;
+        // A mirrored sprite mirrors the arrangement of its pieces too.
+        const float ox = fx ? w - dx[col + 1] : dx[col];
+        const float oy = fy ? h - dy[row + 1] : dy[row];
+        const SDL_FRect d{left + ox, top + oy, pw, ph};
+        const SDL_FPoint centre{at.x - d.x, at.y - d.y};
+        SDL_RenderCopyExF(renderer_, tex, &s, &d, angle, &centre, SDL_RendererFlip(flip));
+      }
+    }
+  });
+}
+
+// ---- Lines ---------------------------------------------------------------------------------
+
+void SdlRenderer::DrawLine(const LineRenderer& r, Clip clip) {
+  const std::vector<Vector3> world = r.WorldPoints();
+  std::vector<Vector2> pts;
+  pts.reserve(world.size());
+  for (const Vector3& p : world) {
+    const Vector2 s = WorldToPixel({p.x, p.y});
+    if (pts.empty() || (s - pts.back()).sqrMagnitude() > 1e-6f) pts.push_back(s);
+  }
+  if (pts.size() < 2) return;
+  const float half = std::max(r.width * view_.k, 1.f) * 0.5f;
+  const SDL_Color c = ToSdl(r.color);
+  verts_.clear();
+  indices_.clear();
+  auto vertex = [&](Vector2 p) {
+    verts_.push_back({{p.x, p.y}, c, {0, 0}});
+    return int(verts_.size() - 1);
+  };
+  Vector2 prevNormal{};
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const Vector2 d = (pts[i + 1] - pts[i]).normalized();
+    const Vector2 n{-d.y * half, d.x * half};
+    // Segments reach a pixel into their joints: rasterisers are not all watertight along
+    // the edge a segment shares with its bevel, and a hairline gap shows at once.
+    const Vector2 a = i > 0 ? pts[i] - d : pts[i];
+    const Vector2 b = i + 2 < pts.size() ? pts[i + 1] + d : pts[i + 1];
+    const int v0 = vertex(a + n), v1 = vertex(a - n), v2 = vertex(b + n), v3 = vertex(b - n);
+    indices_.insert(indices_.end(), {v0, v1, v2, v2, v1, v3});
+    if (i > 0) {
+      // Bevel the joint: fill the wedges between this segment and the last one.
+      const Vector2 joint = pts[i];
+      const int centre = vertex(joint);
+      const int p0 = vertex(joint + prevNormal), p1 = vertex(joint - prevNormal);
+      const int q0 = vertex(joint + n), q1 = vertex(joint - n);
+      indices_.insert(indices_.end(), {centre, p0, q0, centre, p1, q1});
+    }
+    prevNormal = n;
+  }
+  ++stats_.lines;
+  WithClip(clip, [&] {
+    SDL_RenderGeometry(renderer_, nullptr, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
+  });
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+TTF_Font* SdlRenderer::Font(int px, int outline) {
+  if (ttfFailed_) return nullptr;
+  if (!ttfStarted_) {
+    if (TTF_Init() != 0) {
+      ttfFailed_ = true;
+      Log::Error("renderer: SDL_ttf does not start ({}); text is not drawn", TTF_GetError());
+      return nullptr;
+    }
+    ttfStarted_ = true;
+  }
+  auto key = std::make_pair(px, outline);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(DEJAVU_FONT, px);
+  if (!f) {
+    ttfFailed_ = true;
+    Log::Error("renderer: cannot open the font {} ({}); text is not drawn", DEJAVU_FONT, TTF_GetError());
+    return nullptr;
+  }
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  fonts_[key] = f;
+  return f;
+}
+
+SdlRenderer::TextPicture* SdlRenderer::Text(const TextLabel& label, int px, int outline) {
+  TextKey key{label.text, px, outline, int(label.alignment)};
+  auto it = text_.find(key);
+  if (it != text_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  const int align = label.alignment == TextAlignment::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                    : label.alignment == TextAlignment::Right  ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER;
+  auto render = [&](int o, SdlPtr<SDL_Texture>& out, int& w, int& h) {
+    TTF_Font* f = Font(px, o);
+    if (!f) return false;
+    TTF_SetFontWrappedAlign(f, align);
+    SdlPtr<SDL_Surface> s(TTF_RenderUTF8_Blended_Wrapped(f, label.text.c_str(), SDL_Color{255, 255, 255, 255}, 0));
+    if (!s) {
+      Log::Warn("renderer: cannot render the text '{}': {}", label.text, TTF_GetError());
+      return false;
+    }
+    out.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
+    if (!out) return false;
+    SDL_SetTextureBlendMode(out.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.get(), SDL_ScaleModeLinear);
+    w = s->w;
+    h = s->h;
+    return true;
+  };
+  TextPicture pic;
+  if (!render(0, pic.fill, pic.w, pic.h)) return nullptr;
+  if (outline > 0 && !render(outline, pic.outline, pic.ow, pic.oh)) pic.outline.reset();
+  pic.lastUsed = frame_;
+  return &text_.emplace(std::move(key), std::move(pic)).first->second;
+}
+
+void SdlRenderer::DropOldText() {
+  std::erase_if(text_, [&](const auto& e) { return e.second.lastUsed + kTextKeepFrames < frame_; });
+  std::erase_if(prescaled_, [&](const auto& e) {
+    if (e.second.lastUsed + kTextKeepFrames >= frame_) return false;
+    const auto& [sprite, w, h] = e.first;
+    if (e.second.tex) prescaledPixels_ -= size_t(w) * size_t(h);
+    (void)sprite;
+    return true;
+  });
+}
+
+void SdlRenderer::DrawLabel(const TextLabel& label, Clip clip) {
+  const Transform& tr = label.transform();
+  const Vector3 scale = tr.lossyScale();
+  const float sy = std::fabs(scale.y), sx = std::fabs(scale.x);
+  const float target = float(label.fontSize) / 100.f * sy * view_.k;  // pixels per em on screen
+  if (target < 1.f || sx <= 0) return;
+  const int px = QuantiseTextSize(target);
+  const int outline =
+      label.outlineWidth > 0 ? std::max(1, int(std::lround(label.outlineWidth * float(px) / float(label.fontSize)))) : 0;
+  TextPicture* pic = Text(label, px, outline);
+  if (!pic) return;
+
+  const float s = target / float(px);
+  const float ks = s * sx / sy;  // horizontal: the object's own aspect
+  const Vector3 pos = tr.position();
+  const Vector2 at = WorldToPixel({pos.x, pos.y});
+  const float w = float(pic->w) * ks, h = float(pic->h) * s;
+  float left = at.x - w * 0.5f;
+  if (label.alignment == TextAlignment::Left) left = at.x;
+  if (label.alignment == TextAlignment::Right) left = at.x - w;
+  const float top = at.y - h * 0.5f;
+  const float reach = std::hypot(w, h);
+  if (at.x + reach < 0 || at.x - reach > view_.w || at.y + reach < 0 || at.y - reach > view_.h) {
+    ++stats_.culled;
+    return;
+  }
+  const double angle = -double(tr.rotation());
+  ++stats_.labels;
+  WithClip(clip, [&] {
+    if (pic->outline) {
+      const float o = float(outline);
+      const SDL_FRect d{left - o * ks, top - o * s, float(pic->ow) * ks, float(pic->oh) * s};
+      const SDL_FPoint c{at.x - d.x, at.y - d.y};
+      Tint(pic->outline.get(), label.outlineColor, label.outlineColor.a * label.color.a);
+      SDL_RenderCopyExF(renderer_, pic->outline.get(), nullptr, &d, angle, &c, SDL_FLIP_NONE);
+    }
+    const SDL_FRect d{left, top, w, h};
+    const SDL_FPoint c{at.x - d.x, at.y - d.y};
+    Tint(pic->fill.get(), label.color, label.color.a);
+    SDL_RenderCopyExF(renderer_, pic->fill.get(), nullptr, &d, angle, &c, SDL_FLIP_NONE);
+  });
+}
+
+}  // namespace platform::sdl
