@@ -12,6 +12,11 @@ struct CommonOptions {
   std::string data;      // empty: the user's data folder
   uint64_t seed = 0;     // 0: a seed from the clock
   bool verbose = false;
+  // The window: the level to show, and for scripted runs a frame count and a screenshot
+  // taken at the last frame.
+  int level = 0;
+  int frames = 0;
+  std::string screenshot;
 };
 
 std::filesystem::path DefaultContentDir(const char* argv0);
@@ -22,5 +27,7 @@ int RunWindow(const CommonOptions& o);
 int RunLevelsCheck(const CommonOptions& o, std::ostream& out);
 // Writes every page of the texture atlas, stacked, to one PNG file.
 int RunAtlas(const std::string& file);
+// Plays a scenario (level, seed, board, drags) headless; one JSON object per line.
+int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostream& out);
 
 }  // namespace glimmerdale::app

@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
   app.add_option("--data", common.data, "folder for player data (preferences)");
   app.add_option("--seed", common.seed, "seed of the random generator");
   app.add_flag("-v,--verbose", common.verbose, "log debug lines");
+  app.add_option("--level", common.level, "the level the window shows (default 1)");
+  app.add_option("--frames", common.frames, "run the window for this many frames at 1/60 s each, then quit");
+  app.add_option("--screenshot", common.screenshot, "with --frames: save the last frame as a PNG file");
 
   auto* levels = app.add_subcommand("levels", "level content tools");
   auto* check = levels->add_subcommand("check", "validate every content file; exits non-zero on any problem");
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
   std::string atlasOut;
   auto* atlas = app.add_subcommand("atlas", "write the texture atlas drawn at start-up to a PNG file");
   atlas->add_option("file", atlasOut, "the PNG file to write")->required();
+
+  std::string scenario;
+  auto* replay = app.add_subcommand("replay", "play a scenario headless and print the state after each move as JSON lines");
+  replay->add_option("scenario", scenario, "the scenario file (JSON)")->required()->check(CLI::ExistingFile);
 
   app.fallthrough();
   CLI11_PARSE(app, argc, argv);
@@ -35,5 +42,6 @@ int main(int argc, char** argv) {
 
   if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
   if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);
+  if (replay->parsed()) return glimmerdale::app::RunReplay(common, scenario, std::cout);
   return glimmerdale::app::RunWindow(common);
 }

@@ -1,13 +1,28 @@
-// The game window.
+// The game window. Until the level flow and its screens are in place, the window shows a
+// level's first field as it is built for play (cells, blocks, walls, teleports and items),
+// with its name and limit; Esc (the back key) quits.
 #include "app/Commands.h"
 
+#include "board/FieldBoard.h"
+#include "items/ObjectPooler.h"
+#include "level/LevelData.h"
+#include "level/LevelFormat.h"
+#include "level/LevelManager.h"
+#include "targets/TargetEditorScriptable.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlWindow.h"
+#include "sounds/Sounds.h"
 
-#include <SDL_ttf.h>
-
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -15,18 +30,63 @@ namespace glimmerdale::app {
 
 namespace {
 
-struct TtfSession {
-  bool ok = TTF_Init() == 0;
-  ~TtfSession() { if (ok) TTF_Quit(); }
-};
+using Quillet::Scripts::GameState;
+using Quillet::Scripts::LIMIT;
+using Quillet::Scripts::Core::LevelManager;
+using Quillet::Scripts::Items::ObjectPooler;
+using Quillet::Scripts::Level::FieldBoard;
+using Quillet::Scripts::Level::LevelData;
 
-void DrawText(SDL_Renderer* r, TTF_Font* font, int cx, int y, const std::string& text, SDL_Color c) {
-  if (!font || text.empty()) return;
-  platform::sdl::SdlPtr<SDL_Surface> s(TTF_RenderUTF8_Blended(font, text.c_str(), c));
-  if (!s) return;
-  platform::sdl::SdlPtr<SDL_Texture> t(SDL_CreateTextureFromSurface(r, s.get()));
-  SDL_Rect dst{cx - s->w / 2, y, s->w, s->h};
-  SDL_RenderCopy(r, t.get(), nullptr, &dst);
+platform::TextLabel* Label(platform::Scene& scene, const std::string& text, platform::Vector3 at, int size,
+                           platform::Color color) {
+  auto* go = scene.CreateObject("Label");
+  go->transform().SetPosition(at);
+  auto* label = go->AddComponent<platform::TextLabel>();
+  label->text = text;
+  label->fontSize = size;
+  label->color = color;
+  label->outlineColor = {0.1f, 0.05f, 0.2f, 1};
+  label->outlineWidth = 2;
+  return label;
+}
+
+// Builds the first field of `levelNum` as the level start does, centred under the camera.
+FieldBoard* BuildPreview(platform::Engine& engine, int levelNum, std::string& caption) {
+  platform::ContentErrors errs;
+  const std::string path = "Levels/Level_" + std::to_string(levelNum);
+  auto json = platform::Resources::LoadJson(path, &errs);
+  if (!json) return nullptr;
+  auto catalogue = Quillet::Scripts::TargetScripts::TargetSystem::TargetEditorScriptable::Load();
+  Quillet::Scripts::Level::Format::ReadContext ctx;
+  ctx.file = path + ".json";
+  ctx.level = levelNum;
+  ctx.catalogue = catalogue.get();
+  auto record = Quillet::Scripts::Level::Format::ReadLevel(*json, ctx, errs);
+  if (!record || record->fields.empty()) return nullptr;
+  auto level = std::make_shared<LevelData>(std::move(*record));
+  level->levelNum = levelNum;
+
+  auto& scene = engine.scene();
+  auto* lm = scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  lm->levelData = level;
+  lm->GameStatus = GameState::PrepareGame;  // shown as built, without the level start
+  scene.CreateObject("Pooler")->AddComponent<ObjectPooler>();
+  auto* field = scene.CreateObject("Field")->AddComponent<FieldBoard>();
+  field->fieldData = level->fields[0];
+  field->squaresArray.assign(size_t(field->fieldData.maxRows) * size_t(field->fieldData.maxCols), nullptr);
+  lm->fieldBoards.push_back(field);
+  lm->CurrentSubLevel(1);
+  field->CreateField();
+
+  // Items entering from above the entry cells stay hidden until they are inside the field.
+  const float half = field->squareWidth / 2;
+  platform::Vector3 a = field->GetSquare(0, 0)->transform().position();
+  platform::Vector3 b = field->GetSquare(field->fieldData.maxCols - 1, field->fieldData.maxRows - 1)->transform().position();
+  platform::SpriteMask::SetFieldRect(platform::Rect{std::min(a.x, b.x) - half, std::min(a.y, b.y) - half,
+                                                    std::abs(b.x - a.x) + 2 * half, std::abs(b.y - a.y) + 2 * half});
+  caption = "Level " + std::to_string(levelNum) + "  ·  " + std::to_string(level->limit) +
+            (level->limitType == LIMIT::MOVES ? " moves" : " seconds");
+  return field;
 }
 
 }  // namespace
@@ -43,52 +103,61 @@ int RunWindow(const CommonOptions& o) {
     std::cerr << "glimmerdale: cannot open the game window (" << error << ")\n";
     return 1;
   }
-  TtfSession ttf;
-  TTF_Font* title = ttf.ok ? TTF_OpenFont(DEJAVU_FONT, 48) : nullptr;
-  TTF_Font* body = ttf.ok ? TTF_OpenFont(DEJAVU_FONT, 22) : nullptr;
-  if (!title) platform::Log::Warn("font {} not loaded: {}", DEJAVU_FONT, TTF_GetError());
-
+  // The engine is made after the window so that it (and the audio device it holds) goes first.
   platform::Engine engine;
-  const size_t levelCount = platform::Resources::List("Levels").size();
-  auto last = std::chrono::steady_clock::now();
-  bool running = true;
-  bool paused = false;
-  while (running) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_APP_WILLENTERBACKGROUND: paused = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: paused = false; break;
-        case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) running = false;
-          break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) paused = true;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) paused = false;
-          break;
-        default: break;
-      }
-    }
-    auto now = std::chrono::steady_clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    if (!paused) engine.Step(dt);
+  platform::Random::InitState(o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(DataDir(o));
+  platform::PlayerPrefs::Open(DataDir(o) / "prefs.sqlite");
 
-    SDL_Renderer* r = window->renderer();
-    int w = 0, h = 0;
-    window->DrawableSize(w, h);
-    SDL_SetRenderDrawColor(r, 34, 22, 64, 255);
-    SDL_RenderClear(r);
-    DrawText(r, title, w / 2, h / 3, "Glimmerdale", {255, 226, 120, 255});
-    DrawText(r, body, w / 2, h / 3 + 80, std::to_string(levelCount) + " levels", {230, 230, 255, 255});
-    DrawText(r, body, w / 2, h - 80, "Esc quits", {170, 170, 210, 255});
-    SDL_RenderPresent(r);
-    if (paused) SDL_Delay(50);
+  auto audio = platform::sdl::SdlAudio::OpenOrSilent();
+  if (auto* a = dynamic_cast<platform::sdl::SdlAudio*>(audio.get()))
+    sounds::ForEachClip([&](const sounds::SoundInfo& s, const sounds::Pcm& p) {
+      a->AddClip(std::string(s.name), p.samples.data(), p.frames(), p.channels, p.sampleRate);
+    });
+  engine.Get<platform::Audio>().SetBackend(audio);
+
+  auto& scene = engine.scene();
+  auto* cameraObject = scene.CreateObject("Main Camera");
+  cameraObject->tag = "MainCamera";
+  cameraObject->transform().SetPosition({0, 0, -10});
+  auto* camera = cameraObject->AddComponent<platform::Camera>();
+  camera->orthographicSize = 5.3f;
+  camera->backgroundColor = {0.13f, 0.09f, 0.25f, 1};
+
+  std::string caption;
+  const int levelNum = o.level > 0 ? o.level : 1;
+  if (!BuildPreview(engine, levelNum, caption)) {
+    std::cerr << "glimmerdale: level " << levelNum << " cannot be shown (see the log)\n";
+    return 1;
   }
-  if (title) TTF_CloseFont(title);
-  if (body) TTF_CloseFont(body);
-  (void)o;
+  // The captions ride with the camera, which frames the field (the level controller moves
+  // it onto the field once the field is ready).
+  const FieldBoard* field = LevelManager::THIS ? LevelManager::THIS->field() : nullptr;
+  if (field) camera->orthographicSize = LevelManager::THIS->CameraSizeFor(*field);
+  const float top = camera->orthographicSize;
+  Label(scene, "Glimmerdale", {0, top - 1.2f, 0}, 110, {1, 0.89f, 0.47f, 1})->transform().SetParent(&cameraObject->transform(), false);
+  Label(scene, caption, {0, top - 2.2f, 0}, 60, {0.9f, 0.9f, 1, 1})->transform().SetParent(&cameraObject->transform(), false);
+
+  platform::sdl::LoopOptions options;
+  options.onStore = [] { platform::PlayerPrefs::Save(); };
+  options.onEvent = [&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  };
+  if (o.frames > 0) {
+    options.frameLimit = o.frames;
+    options.fixedFrameTime = true;
+  }
+  if (!o.screenshot.empty())
+    options.afterDraw = [&](platform::sdl::LoopFrame& f) {
+      if (o.frames > 0 && f.index + 1 == o.frames) platform::sdl::SaveScreenshot(window->renderer(), o.screenshot);
+    };
+  platform::sdl::SdlApp app(engine, *window, options);
+  app.Run();
+  platform::PlayerPrefs::Close();
   return 0;
 }
 

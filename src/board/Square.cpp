@@ -202,6 +202,16 @@ Square* Square::GetNextSquareRecursively(Square* originSquare) {
   return at;
 }
 
+// Drops the resting item to the farthest free cell down its fall sequence.
+void Square::CheckFallOut() {
+  LevelManager* lm = Controller();
+  if ((lm && lm->StopFall()) || !item || !CanGoOut()) return;
+  Square* target = this;
+  const Vector3 here = WorldPosition(), at = item->transform().position();
+  if (Vector2::Distance({here.x, here.y}, {at.x, at.y}) < 0.3f) target = GetNextSquareRecursively(this);
+  if (target && target->CanGoInto() && !target->item) item->ReplaceCurrentSquareToFalling(target);
+}
+
 void Square::SetTeleports() {
   if (teleportDestinationCoord == platform::Vector2Int{-1, -1} || !field) return;
   teleportDestination = field->GetSquare(teleportDestinationCoord.x, teleportDestinationCoord.y);
@@ -597,7 +607,10 @@ void Square::SetMask() {
   if (!isEnterPoint || !field) return;
   const float angle = SignedAngle(kDown, direction == Vector2{} ? kDown : direction);
   const Vector3 back = GetReverseDirection() * field->squareHeight;
-  AddSpriteChild(*this, "Mask", "mask", {back.x, back.y, 0}, angle, 0);
+  // The mask marks where items enter; hiding them until they are inside the field is the
+  // renderer's field clip (SpriteMask), so the marker itself is not drawn.
+  platform::GameObject* mask = AddSpriteChild(*this, "Mask", "mask", {back.x, back.y, 0}, angle, 0);
+  if (auto* r = mask->GetComponent<platform::SpriteRenderer>()) r->SetEnabled(false);
 }
 
 void Square::ShowArrows() {

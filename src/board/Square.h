@@ -141,6 +141,8 @@ class Square : public platform::Component, public Items::IField, public Items::I
   platform::Vector3 GetReverseDirection() const;
   std::vector<Square*> GetSeqBeforeFromThis() const;
   Square* GetNextSquareRecursively(Square* originSquare);
+  // Drops a resting item along the fall sequence to the farthest free cell (turn interface stable).
+  void CheckFallOut();
   void SetTeleports();
   void CreateTeleports();
   void SetBorderDirection();

@@ -148,7 +148,15 @@ void Item::Update() {
   if (currentType != ItemsTypes::INGREDIENT && debugType != currentType && nextType == ItemsTypes::NONE) {
     NextType(debugType);
     ChangeType(nullptr, true);
+    DestroyItem(false, true, nullptr, false);
+    if (!gameObject().activeInHierarchy()) return;
   }
+  LevelManager* lm = Controller();
+  if (dragThis && (!lm || !lm->findMatchesStarted)) {
+    deltaPos = mousePos - GetMousePosition();
+    if (switchDirection == Vector3{}) SwitchDirection(deltaPos);
+  }
+  if (!falling && square && LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelow();
 }
 
 void Item::OnDestroy() {
@@ -247,10 +255,8 @@ void Item::SetAppeared() {
     anim->SetBool("package_idle", true);
 }
 
-// The smooth fade-out comes with destruction; until then the item leaves at once.
-void Item::SetDissapeared() {
-  if (gameObject().activeInHierarchy()) DestroyItemImmediately();
-}
+// End of the disappearing animation: the item fades out.
+void Item::SetDissapeared() { SmoothDestroy(); }
 
 void Item::SetAnimationDestroyingFinished() { animationFinished = true; }
 
@@ -258,99 +264,6 @@ void Item::GenColor() {
   if (colorableComponent) colorableComponent->RandomizeColor();
   LevelManager* lm = Controller();
   if (lm && lm->levelData) lm->levelData->SetItemTarget(gameObject());
-}
-
-// ---- Falling hooks ---------------------------------------------------------------------
-
-std::vector<Waypoint> Item::GenerateWaypoints(Blocks::Square* targetSquare) const {
-  if (!targetSquare) return {};
-  Level::FieldBoard* f = targetSquare->field ? targetSquare->field : field;
-  if (f) {
-    if (previousSquare) {
-      auto w = f->GetWaypoints(previousSquare, targetSquare);
-      if (!w.empty()) return w;
-    }
-    if (!targetSquare->isEnterPoint) {
-      auto w = f->GetWaypoints(targetSquare->enterSquare, targetSquare);
-      if (!w.empty()) return w;
-    }
-  }
-  return {Waypoint(targetSquare->WorldPosition() + Vector3{0, 0, kItemZ}, targetSquare)};
-}
-
-void Item::StartFallingTo(std::vector<Waypoint> path) {
-  if (falling || !needFall || fallingID != 0) return;
-  LevelManager* lm = Controller();
-  if (lm && lm->DebugSettings.FallingLog)
-    platform::DebugLogKeeper::Log(platform::DebugLogKind::Falling,
-                                  gameObject().name + " start fall, target - " +
-                                      (square ? square->gameObject().name : std::string("none")));
-  waypoints = std::move(path);
-}
-
-// ---- Type change and removal -----------------------------------------------------------
-
-void Item::SetType(ItemsTypes newType) {
-  NextType(newType);
-  ChangeType(nullptr, true);
-}
-
-void Item::ChangeType(std::function<void(Item*)> callback, bool protect) {
-  if (nextType == ItemsTypes::NONE || !square) return;
-  Blocks::Square* sq = square;
-  Item* created = sq->GenItem(false, nextType, color());
-  if (!created) return;  // "there is no ... in pool" was logged; this item stays
-  LevelManager* lm = Controller();
-  if (lm && lm->DebugSettings.BonusCombinesShowLog)
-    platform::DebugLogKeeper::Log(platform::DebugLogKind::Bonus, "set " + ToString(nextType) + " " +
-                                                                     gameObject().name + " to " +
-                                                                     created->gameObject().name);
-  created->dontDestroyForThisCombine = protect;
-  created->transform().SetPosition(transform().position());
-  created->debugType = created->currentType;
-  sq->SetItem(created);
-  {
-    Vector3 p = sq->WorldPosition();
-    created->transform().SetPosition({p.x, p.y, kItemZ});
-  }
-  NextType(ItemsTypes::NONE);
-  sq->DestroyBlock(true);
-  if (sq->item == this) sq->SetItem(nullptr);
-  if (square == sq) square = nullptr;
-  if (!destroying) {
-    previousSquare = nullptr;
-    if (auto pool = ObjectPooler::Instance.get()) pool->PutBack(&gameObject());
-    else gameObject().SetActive(false);
-  }
-  if (callback) callback(created);
-}
-
-void Item::DestroyItemImmediately() {
-  OnDestroyItem(this);
-  if (auto pool = ObjectPooler::Instance.get()) pool->PutBack(&gameObject());
-  else gameObject().SetActive(false);
-}
-
-void Item::ConstraintSwitchDirection(Vector3 direction) {
-  if (!square || !square->field) return;
-  Blocks::Square* from = square;
-  const int dc = direction.x > 0.5f ? 1 : (direction.x < -0.5f ? -1 : 0);
-  const int dr = direction.y > 0.5f ? -1 : (direction.y < -0.5f ? 1 : 0);
-  Blocks::Square* to = from->field->GetSquare(from->col + dc, from->row + dr);
-  if (!to || to->IsNone()) return;
-  Item* other = to->item;
-  to->item = this;
-  square = to;
-  if (other) {
-    from->item = other;
-    other->square = from;
-    Vector3 p = from->WorldPosition();
-    other->transform().SetPosition({p.x, p.y, kItemZ});
-  } else {
-    from->SetItem(nullptr);
-  }
-  Vector3 p = to->WorldPosition();
-  transform().SetPosition({p.x, p.y, kItemZ});
 }
 
 }  // namespace Quillet::Scripts::Items

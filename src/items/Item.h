@@ -14,6 +14,7 @@
 #include "items/ItemInterfaces.h"
 #include "items/Waypoint.h"
 #include "level/GameTypes.h"
+#include "matching/Combine.h"  // turn interface stable
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -40,6 +41,15 @@ class ItemBehaviour : public platform::Component {
   // it (through the Item setter, so entry cells start refilling); no previous square, no
   // tutorial mark, no pending kind.
   void OnDestroyItem(Item* item);
+
+  // turn interface stable
+  // Final destruction of the item on this scene object: it becomes its pending kind
+  // (nextType) or, unless protected by dontDestroyForThisCombine, leaves the field and
+  // goes back to the pool.
+  void DestroyBehaviour();
+
+ protected:
+  platform::Routine DestroyDelay(platform::Ref<Item> item);
 };
 
 class Item : public ItemBehaviour,
@@ -178,29 +188,79 @@ class Item : public ItemBehaviour,
   // colour component), then the level data's target marker.
   void GenColor();
 
-  // ---- Falling hooks (the fall routine itself comes with the falling work) ----
+  // ---- Swapping ---- // turn interface stable
+  // The pointer in world coordinates (main camera; the screen point itself without one).
+  static platform::Vector3 GetMousePosition();
+  // Starts a swap from a drag vector (drag start minus pointer: it points against the
+  // finger). Shorter than 0.1 or exactly diagonal: nothing. The level controller runs
+  // Switching() when a neighbour item may be swapped with this one.
+  void SwitchDirection(platform::Vector3 delta);
+  // The forced swap (monster moves) one cell in `direction` (world axes: (0, -1) is one
+  // cell down): never refused; the level controller runs ConstraintSwitching().
+  void ConstraintSwitchDirection(platform::Vector3 direction);
+  // The swap routines; run on the level controller's object.
+  platform::Routine Switching();
+  platform::Routine ConstraintSwitching();
+  void ResetDrag();
+  bool ContainsBoth(ItemsTypes type1, ItemsTypes type2) const;
+  bool NotContainsBoth(ItemsTypes type1, ItemsTypes type2) const;
+  // The pair (this, switchItem) forms a bonus combination by itself.
+  bool IsSwitchBonus() const;
+  // The matches through this item's square (copies; combo grows by their number).
+  std::vector<System::Combiner::Combine> GetMatchesAround();
+  // The idle nudge along the square's fall direction (hints); callback may run often.
+  platform::Routine DirectionAnimation(std::function<void()> callback);
+
+  // ---- Falling ---- // turn interface stable
+  // Every frame for a resting item: drop along the fall sequence, else slide diagonally.
+  void CheckSquareBelow();
+  // Moves ownership to target and starts the fall there (Square::CheckFallOut).
+  void ReplaceCurrentSquareToFalling(Blocks::Square* target);
   // The path for a fall onto targetSquare: from previousSquare, else from the target's
   // entry cell, else one point at the target.
   std::vector<Waypoint> GenerateWaypoints(Blocks::Square* targetSquare) const;
-  // Only when not falling, needFall set and fallingID 0: records the path in `waypoints`.
+  void StartFalling();
+  // Only when not falling, needFall set and fallingID 0: starts FallingCor on the path
+  // (also recorded in `waypoints`).
   void StartFallingTo(std::vector<Waypoint> path);
+  void StartFallingSides();
+  platform::Routine FallingCor(std::vector<Waypoint> path, bool animate, std::function<void()> callback);
+  void CheckNearEmptySquares();
+  bool CheckNearSquare(bool found, Blocks::Square* checkingSquare);
+  // Nothing can reach checkingSquare from above.
+  bool GetBarrierBefore(Blocks::Square* checkingSquare) const;
+  bool ShouldSkipItem(Item* other) const;
+  void StopFallFinished();
+  void TeleportationEffect(Blocks::Square* sq);
+  Item* GetLeftItem() const;
+  Item* GetTopItem() const;
 
-  // ---- Type change and removal, minimal forms ----
+  // ---- Destruction and type changes ---- // turn interface stable
+  // Requests destruction (ignored on inactive, protected or already destroying items; an
+  // item in a wire loses the wire instead). explodedBy: the bonus whose explosion hits it.
+  void DestroyItem(bool showScore = false, bool particles = true, Item* explodedBy = nullptr,
+                   bool explEffect = false);
+  void StopDestroy();
+  void PlayDestroyAnimation(const std::string& trigger);
+  // Fades the item out without score, sound or target report.
+  void SmoothDestroy();
   // NextType = newType, then ChangeType(none, true).
   void SetType(ItemsTypes newType);
-  // When nextType is not NONE: a new item of that kind and this colour replaces this one
-  // on its square at once (protected by dontDestroyForThisCombine when asked), and this
-  // one goes back to the pool. The animated, sounded change replaces this form.
+  // When nextType is not NONE: an item of that kind and this colour replaces this one on
+  // its square (protected by dontDestroyForThisCombine when asked), animated and sounded.
   void ChangeType(std::function<void(Item*)> callback, bool dontDestroyForThisCombine);
-  // Removes the item at once: no score, no animation, no target report; the square link
-  // is cleared (OnDestroyItem) and the scene object goes back to the pool. Stands in for
-  // the full DestroyItem request until destruction is built.
+  // Converts every non-destroying item of the field with a pending kind (while Playing).
+  void CheckAndChangeTypes();
+  // Staging of a bonus-with-bonus swap: a fall blocker on this item, item drawn on top.
+  void BonusesAnimation(Item* item1, Item* item2);
+  // Removes the item at once: no score, no animation, no target report.
   void DestroyItemImmediately();
-  // Forced one-cell move in `direction` (world axes), exchanging places with the item
-  // there, done in the model at once; the animated swap replaces this form.
-  void ConstraintSwitchDirection(platform::Vector3 direction);
 
  protected:
+  platform::Routine DestroyCor(bool showScore, bool particles, platform::Ref<Item> explodedBy, bool explEffect);
+  platform::Routine SmoothDestroyCor();
+  platform::Routine ChangeTypeCor(std::function<void(Item*)> callback, bool protect);
+  void LandingMatch();
   platform::Routine RareUpdate();
 
  private:

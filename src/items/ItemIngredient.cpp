@@ -1,9 +1,13 @@
 #include "items/ItemIngredient.h"
 
+#include "items/ItemTurnLink.h"
+
 namespace Quillet::Scripts::Items {
 
 GD_REGISTER_COMPONENT(ItemIngredient);
 
 ItemIngredient::ItemIngredient() : ItemKind(ItemsTypes::INGREDIENT) {}
+
+void ItemIngredient::OnStopFall() { turn::CheckTargetItemsAfterDestroy(); }
 
 }  // namespace Quillet::Scripts::Items

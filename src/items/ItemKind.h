@@ -13,8 +13,8 @@ class ItemKind : public Item, public IItemInterface {
 
   void Configure(platform::Settings& s) override;
 
-  // The kind's destruction. For now every kind removes its item at once; the kinds'
-  // own effects (lines, areas, colours) come with the bonus behaviour.
+  // The kind's destruction: the item leaves the field (DestroyBehaviour). The bonus
+  // kinds' own effects (lines, areas, colours) come with the bonus behaviour.
   void Destroy(Item* item1, Item* item2) override;
   platform::GameObject* GetSceneObject() const override { return &gameObject(); }
   bool IsCombinable() const override { return Combinable; }
@@ -27,6 +27,11 @@ class ItemKind : public Item, public IItemInterface {
 
  protected:
   explicit ItemKind(ItemsTypes kind);
+  // The bonus pair of a swap, until the bonus kinds resolve their combinations: two
+  // bonuses go off together; a multicolour item with another partner goes off alone.
+  void ResolveBonusPair(Item* item1, Item* item2);
+  // The plain item's Check: a bonus partner resolves the pair.
+  void ForwardToBonusPartner(Item* item1, Item* item2);
   // Simple items, spirals and monsters are never static while the game is played.
   bool IsStaticOnStartUnlessPlaying() const;
 };

@@ -13,6 +13,7 @@ class ItemPackage : public ItemKind, public ILongDestroyable {
   bool canBeStarted = false;
 
   ItemPackage();
+  void Check(Item* item1, Item* item2) override { ResolveBonusPair(item1, item2); }
   void Configure(platform::Settings& s) override;
 
   void SecondPartDestroyAnimation(std::function<void()> callback) override { secondPart_ = std::move(callback); }

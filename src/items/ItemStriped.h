@@ -8,6 +8,7 @@ namespace Quillet::Scripts::Items {
 class ItemStriped : public ItemKind {
  public:
   ItemStriped();
+  void Check(Item* item1, Item* item2) override { ResolveBonusPair(item1, item2); }
   // The item whose line is cleared, set when the destruction starts.
   platform::Ref<Item> itemMain;
 };

@@ -3,10 +3,25 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
+#include "level/DestroyingPipeline.h"
+#include "level/LoadingManager.h"
+#include "level/Waits.h"
+#include "matching/CombineManager.h"
+#include "menus/MenuReference.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/Render.h"
+#include "platform/Tween.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace Quillet::Scripts::Core {
 
@@ -29,7 +44,9 @@ LevelManager::~LevelManager() = default;
 
 void LevelManager::Awake() {
   THIS = this;
+  testByPlay = false;
   DebugSettings = platform::DebugSettings::Load();
+  fallingCurve = Level::AnimationCurve::Load("Scriptable/FallingCurve");
 }
 
 void LevelManager::OnDestroy() {
@@ -128,6 +145,824 @@ void LevelManager::ShowPopupScore(int value, platform::Vector3 pos, int color) {
   }
   popup->transform().SetLocalScale(platform::Vector3::one() / 1.5f);
   platform::Destroy(popup, 0.7f);
+}
+
+// ======================================================================================
+// Game states, level flow and the end-of-level decision
+// ======================================================================================
+
+LevelEconomy LevelManager::Economy;
+std::function<bool(Level::FieldBoard&)> LevelManager::NoPossibleMove;
+std::function<std::shared_ptr<Level::LevelData>(int)> LevelManager::LevelSource;
+std::function<bool()> LevelManager::BombExpired;
+int LevelManager::passLevelCounter = 0;
+bool LevelManager::crossSceneWin = false;
+
+using platform::Routine;
+using platform::Seconds;
+using platform::Vector3;
+using Menus::MenuReference;
+
+namespace {
+void PlaySound(std::string_view clip) {
+  if (auto* sb = platform::SoundBase::Instance.get()) sb->PlayOneShot(clip);
+}
+}  // namespace
+
+void LevelManager::Start() {
+  started_ = true;
+  WireMenus();
+  // A controller set up in code before its first frame (tools, tests: through the
+  // property or the GameStatus field) keeps its state.
+  if (!stateWrittenBeforeStart_ && GameStatus == GameState::Map) gameStatus(GameState::Map);
+}
+
+platform::Transform& LevelManager::CameraTransform() const {
+  if (platform::Camera* cam = platform::Camera::main()) return cam->transform();
+  return transform();
+}
+
+void LevelManager::ShowBanner(const char* name, bool show) {
+  if (platform::GameObject* go = scene().Find(name, true)) go->SetActive(show);
+}
+
+// The pre-failed menu's buttons: continue (adds moves or seconds, back to Playing) and
+// give up (GameOver). The life shop's buttons are the economy's.
+void LevelManager::WireMenus() {
+  MenuReference& menus = MenuReference::Get();
+  platform::Ref<LevelManager> self(this);
+  if (auto* b = MenuReference::Button(menus.PreFailedMenu.get(), "Continue"))
+    b->OnClick = [self] {
+      if (!self || !self->levelData) return;
+      self->levelData->limit +=
+          self->levelData->limitType == LIMIT::MOVES ? self->ExtraFailedMoves : self->ExtraFailedSecs;
+      MenuReference::ShowMenu(MenuReference::Get().PreFailedMenu.get(), false);
+      self->gameStatus(GameState::Playing);
+    };
+  if (auto* b = MenuReference::Button(menus.PreFailedMenu.get(), "Close"))
+    b->OnClick = [self] {
+      if (!self) return;
+      MenuReference::ShowMenu(MenuReference::Get().PreFailedMenu.get(), false);
+      self->gameStatus(GameState::GameOver);
+    };
+  if (auto* b = MenuReference::Button(menus.MenuPlay.get(), "Play"))
+    b->OnClick = [self] {
+      if (!self) return;
+      MenuReference::ShowMenu(MenuReference::Get().MenuPlay.get(), false);
+      self->gameStatus(GameState::PrepareGame);
+    };
+}
+
+void LevelManager::gameStatus(GameState value) {
+  if (!started_) {
+    GameStatus = value;
+    stateWrittenBeforeStart_ = true;
+    return;
+  }
+  // Every field reports the end of its initial clean-up; only the first report of a level
+  // start moves the camera.
+  if (value == GameState::WaitForPopup && GameStatus != GameState::PrepareGame && GameStatus != GameState::WaitForPopup)
+    return;
+  GameStatus = value;
+  MenuReference& menus = MenuReference::Get();
+  switch (value) {
+    case GameState::Map:
+      if (platform::PlayerPrefs::GetInt("OpenLevelTest") >= 1) {
+        gameStatus(GameState::PrepareGame);
+        if (!testByPlay) platform::PlayerPrefs::SetInt("OpenLevelTest", 0);
+        platform::PlayerPrefs::Save();
+      } else {
+        EnableMap(true);
+        OnMapState.Raise();
+      }
+      break;
+    case GameState::PrepareGame:
+      if (!PrepareGame()) break;
+      passLevelCounter += 1;
+      collectIngredients = levelData && levelData->targetObject && levelData->targetObject->IsIngredientRequire();
+      GenerateLevel();
+      levelLoaded = true;
+      OnLevelLoaded.Raise();
+      break;
+    case GameState::Tutorial:
+      OnWaitForTutorial.Raise();
+      break;
+    case GameState::Playing:
+      StartTimeTicker();
+      break;
+    case GameState::PreFailed:
+      StartRoutine(PreFailedCor(), "PreFailed");
+      break;
+    case GameState::GameOver:
+      Economy.livesSpent += 1;
+      if (Economy.SpendLife) Economy.SpendLife(1);
+      MenuReference::ShowMenu(menus.MenuFailed.get(), true);
+      OnLose.Raise();
+      break;
+    case GameState::ChangeSubLevel:
+      if (currentSubLevel != GetLastSubLevel()) ChangeSubLevel();
+      break;
+    case GameState::PreWinAnimations:
+      StartRoutine(PreWinAnimationsCor(), "PreWinAnimations");
+      break;
+    case GameState::Win:
+      OnMenuComplete.Raise();
+      MenuReference::ShowMenu(menus.MenuComplete.get(), true);
+      PlaySound("complete2");
+      OnWin.Raise();
+      break;
+    case GameState::WaitForPopup:
+      if (FieldBoard* f = field()) {
+        const platform::Vector2 c = f->GetPosition();
+        StartRoutine(AnimateField({c.x, c.y, -10.f}, CameraSizeFor(*f)), "AnimateField");
+      }
+      break;
+    case GameState::BombFailed:
+      StartRoutine(BombFailedCor(), "BombFailed");
+      break;
+    case GameState::RegenLevel:
+    case GameState::Pause:
+    case GameState::WaitAfterClose:
+    case GameState::BlockedGame:
+      break;
+  }
+}
+
+Routine LevelManager::PreFailedCor() {
+  co_await Seconds{1.f};
+  ShowBanner("FailedWord", true);
+  co_await Seconds{2.f};
+  if (GameStatus != GameState::PreFailed) co_return;
+  MenuReference& menus = MenuReference::Get();
+  if (menus.PreFailedMenu)
+    if (auto* pf = menus.PreFailedMenu->GetComponent<Menus::PreFailed>()) pf->SetFailed();
+  MenuReference::ShowMenu(menus.PreFailedMenu.get(), true);
+}
+
+Routine LevelManager::BombFailedCor() {
+  co_await Seconds{0.3f};
+  MenuReference& menus = MenuReference::Get();
+  if (menus.PreFailedMenu)
+    if (auto* pf = menus.PreFailedMenu->GetComponent<Menus::PreFailed>()) pf->SetBombFailed();
+  MenuReference::ShowMenu(menus.PreFailedMenu.get(), true);
+}
+
+// ---- Drag block and boosters ----------------------------------------------------------
+
+void LevelManager::DragBlocked(bool value) {
+  dragBlocked = value;
+  if (value && started_) StartRoutine(DragBlockRelease(moveID), "DragBlockRelease");
+}
+
+Routine LevelManager::DragBlockRelease(int id) {
+  co_await Seconds{3.f};
+  if (moveID == id && dragBlocked) dragBlocked = false;
+}
+
+Menus::BoostIcon* LevelManager::ActivatedBoost() { return activatedBoost ? activatedBoost.get() : &emptyBoostIcon; }
+
+void LevelManager::ActivatedBoost(Menus::BoostIcon* b) {
+  if (!b && activatedBoost && GameStatus == GameState::Playing) {
+    Economy.boostsSpent.push_back(activatedBoost->type);
+    if (Economy.SpendBoost) Economy.SpendBoost(activatedBoost->type);
+    for (auto& icon : InGameBoosts)
+      if (icon) icon->UnLock();
+  }
+  activatedBoost = b;
+  if (b)
+    for (auto& icon : InGameBoosts)
+      if (icon && icon->type != b->type) icon->Lock();
+  if (activatedBoost && (activatedBoost->type == BoostType::ExtraMoves || activatedBoost->type == BoostType::ExtraTime)) {
+    if (levelData) levelData->limit += levelData->limitType == LIMIT::MOVES ? 5 : 30;
+    ActivatedBoost(nullptr);
+  }
+}
+
+Menus::BoostIcon* LevelManager::ArmBoost(BoostType type) {
+  platform::GameObject* go = scene().CreateObject("Boost" + ToString(type));
+  auto* icon = go->AddComponent<Menus::BoostIcon>();
+  icon->type = type;
+  InGameBoosts.emplace_back(icon);
+  ActivatedBoost(icon);
+  return icon;
+}
+
+// ---- Touches --------------------------------------------------------------------------
+
+void LevelManager::Update() {
+  if (DebugSettings.enableHotkeys) HandleDeveloperKeys();
+  HandleTouches();
+}
+
+void LevelManager::HandleDeveloperKeys() {
+  using platform::Input;
+  if (Input::GetKeyDown(DebugSettings.RegenKey())) NoMatches();
+  if (Input::GetKeyDown(DebugSettings.WinKey())) {
+    stars = std::max(stars, 1);
+    gameStatus(GameState::PreWinAnimations);
+  }
+  if (Input::GetKeyDown(DebugSettings.LoseKey()) && levelData) levelData->limit = 1;
+  if (Input::GetKeyDown(DebugSettings.RestartKey())) {
+    // Restarting reloads the scene, which the headless game has no notion of: replay the
+    // level from its start instead.
+    if (GameStatus != GameState::Map) gameStatus(GameState::PrepareGame);
+  }
+  if (Input::GetKeyDown(DebugSettings.SubSwitchKey())) gameStatus(GameState::ChangeSubLevel);
+  if (Input::GetKeyUp(DebugSettings.BackKey())) {
+    if (GameStatus == GameState::Playing) MenuReference::ShowMenu(MenuReference::Get().Pause.get(), true);
+  }
+}
+
+void LevelManager::HandleTouches() {
+  if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return;
+  if (platform::Input::GetMouseButtonDown(0)) {
+    const Vector3 p = Item::GetMousePosition();
+    PressAt({p.x, p.y});
+  }
+  if (platform::Input::GetMouseButtonUp(0)) {
+    if (Item* it = lastTouchedItem.get()) {
+      it->dragThis = false;
+      it->switchDirection = {};
+    }
+  }
+}
+
+LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
+  // Item colliders overlap their neighbours a little: the item whose centre is nearest wins.
+  const int mask = 1 << platform::LayerMask::NameToLayer("Item");
+  Item* item = nullptr;
+  float best = 0;
+  for (platform::Collider2D* c : platform::Physics2D::OverlapPointAll(point, mask)) {
+    Item* candidate = c->GetComponent<Item>();
+    if (!candidate) candidate = c->gameObject().GetComponentInParent<Item>();
+    if (!candidate) continue;
+    const platform::Vector2 d = c->center() - point;
+    const float dist = d.x * d.x + d.y * d.y;
+    if (!item || dist < best) item = candidate, best = dist;
+  }
+  if (!item) return nullptr;
+  lastTouchedItem = item;
+  if (tutorialTime && !item->tutorialUsableItem) return nullptr;
+  if (DragBlocked()) return nullptr;
+  if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return nullptr;
+  OnStartPlay.Raise();
+  tutorialTime = false;
+  const BoostType armed = ActivatedBoost()->type;
+  const bool plain = item->currentType != ItemsTypes::MULTICOLOR && item->currentType != ItemsTypes::INGREDIENT;
+  if ((armed == BoostType::ExplodeArea || armed == BoostType::Bomb) && plain) {
+    PlaySound(armed == BoostType::ExplodeArea ? "boostBomb" : "boostColorReplace");
+    DragBlocked(true);
+    auto t = platform::Resources::LoadTemplate(armed == BoostType::ExplodeArea ? "Boosts/area_explosion"
+                                                                               : "Boosts/simple_explosion");
+    if (t) {
+      if (platform::GameObject* fx = scene().Instantiate(*t, item->transform().position(), item->transform().rotation()))
+        if (auto* sr = fx->GetComponentInChildren<platform::SpriteRenderer>(true)) sr->sortingOrder = 4;
+    } else {
+      platform::Log::Warn("booster effect template missing");
+    }
+    ActivatedBoost(nullptr);
+    return item;
+  }
+  if (item->square && item->square->CanGoOut()) {
+    item->dragThis = true;
+    item->mousePos = Item::GetMousePosition();
+    item->deltaPos = {};
+  }
+  return item;
+}
+
+// ---- Level start ----------------------------------------------------------------------
+
+void LevelManager::LoadLevel() {
+  currentLevel = platform::PlayerPrefs::GetInt("OpenLevel");
+  if (currentLevel == 0) currentLevel = 1;
+  LoadLevel(currentLevel);
+}
+
+std::shared_ptr<Level::LevelData> LevelManager::PlayCopyOf(const std::shared_ptr<Level::LevelData>& stored, int level) {
+  if (!stored) return nullptr;
+  Level::LevelData::THIS = stored;
+  stored->LoadTargetObject();
+  stored->InitTargetObjects();
+  auto play = stored->DeepCopyForPlay(level);
+  play->LoadTargetObject();
+  play->InitTargetObjects();
+  return play->targetObject ? play : nullptr;
+}
+
+std::shared_ptr<Level::LevelData> LevelManager::LoadForPlay(int level) {
+  std::shared_ptr<Level::LevelData> given = LevelSource ? LevelSource(level) : nullptr;
+  auto play = given ? PlayCopyOf(given, level) : Level::LoadingManager::LoadForPlay(level);
+  if (!play) platform::Log::Error("level {} cannot be played", level);
+  return play;
+}
+
+void LevelManager::LoadLevel(int level) {
+  levelLoaded = false;
+  levelData = LoadForPlay(level);
+  if (!levelData || GameStatus == GameState::Map) return;
+  BuildEmptyFields();
+}
+
+void LevelManager::BuildEmptyFields() {
+  platform::GameObject* parent = scene().Find("FieldsParent");
+  for (const Level::FieldData& fd : levelData->fields) {
+    platform::GameObject* go = scene().CreateObject("FieldBoard", parent ? &parent->transform() : nullptr);
+    auto* f = go->AddComponent<FieldBoard>();
+    f->fieldData = fd;
+    f->squaresArray.assign(size_t(fd.maxRows) * size_t(fd.maxCols), nullptr);
+    fieldBoards.push_back(f);
+  }
+}
+
+void LevelManager::MenuPlayEvent() { OnMenuPlay.Raise(); }
+
+bool LevelManager::PrepareGame() {
+  // The record first: a level that cannot be played leaves the game as it was.
+  currentLevel = platform::PlayerPrefs::GetInt("OpenLevel");
+  if (currentLevel == 0) currentLevel = 1;
+  auto record = LoadForPlay(currentLevel);
+  if (!record) return false;
+  ActivatedBoost(nullptr);
+  Score = 0;
+  stars = 0;
+  moveID = 0;
+  IsAfterTargetReached = false;
+  animStarted = false;
+  // A level started again without the map in between leaves no field behind.
+  for (FieldBoard* f : fieldBoards)
+    if (f) platform::Destroy(&f->gameObject());
+  fieldBoards.clear();
+  transform().SetPosition(transform().position() + Vector3{0, -1000, 0});
+  EnableMap(false);
+  levelLoaded = false;
+  levelData = record;
+  BuildEmptyFields();
+  currentSubLevel = 1;
+  if (levelData) levelData->currentSublevelIndex = 0;
+  const bool moves = levelData && levelData->limitType == LIMIT::MOVES;
+  for (auto& icon : InGameBoosts)
+    if (icon) {
+      if (icon->type == BoostType::ExtraMoves) icon->gameObject().SetActive(moves);
+      if (icon->type == BoostType::ExtraTime) icon->gameObject().SetActive(!moves);
+    }
+  OnEnterGame.Raise();
+  return true;
+}
+
+void LevelManager::GenerateLevel() {
+  platform::GameObject* parent = scene().Find("FieldsParent");
+  for (size_t i = 0; i < fieldBoards.size(); ++i) {
+    FieldBoard* f = fieldBoards[i];
+    if (parent) f->transform().SetParent(&parent->transform());
+    f->transform().SetPosition({-0.9f + 15.f * float(i), 0, -10.f});
+    f->CreateField();
+  }
+  if (!fieldBoards.empty())
+    transform().SetPosition(fieldBoards.back()->transform().position() + Vector3{10, 0, -10});
+  SetPreBoosts();
+}
+
+void LevelManager::SetPreBoosts() {
+  FieldBoard* f = field();
+  if (!f) return;
+  auto apply = [&](int& counter, BoostType boost, auto kindOf) {
+    if (counter <= 0) return;
+    Economy.boostsSpent.push_back(boost);
+    if (Economy.SpendBoost) Economy.SpendBoost(boost);
+    for (Item* it : f->GetRandomItems(counter)) {
+      if (!it) continue;
+      it->NextType(kindOf());
+      it->ChangeType(nullptr, true);
+    }
+    counter = 0;
+  };
+  apply(BoostPackage, BoostType::Packages, [] { return ItemsTypes::PACKAGE; });
+  apply(BoostColorfullBomb, BoostType::MulticolorCandy, [] { return ItemsTypes::MULTICOLOR; });
+  apply(BoostStriped, BoostType::Stripes, [] {
+    return platform::Random::Range(0, 2) == 0 ? ItemsTypes::VERTICAL_STRIPED : ItemsTypes::HORIZONTAL_STRIPED;
+  });
+  apply(BoostMarmalade, BoostType::Marmalade, [] { return ItemsTypes::MARMALADE; });
+}
+
+float LevelManager::CameraSizeFor(const FieldBoard& f) const {
+  // The whole field and a margin fit the view: room above and below for the level's
+  // panels, a little at the sides. A small field keeps the authored view size.
+  const platform::Camera* cam = platform::Camera::main();
+  const float aspect = cam && cam->aspect() > 0 ? cam->aspect() : 9.f / 16.f;
+  const float width = float(f.fieldData.maxCols) * f.squareWidth + 0.6f;
+  const float height = float(f.fieldData.maxRows) * f.squareHeight + 4.f;
+  return std::max({cameraSize, height / 2.f, width / (2.f * aspect)});
+}
+
+void LevelManager::ChangeSubLevel() {
+  if (levelData) levelData->currentSublevelIndex = currentSubLevel;
+  currentSubLevel += 1;
+  if (FieldBoard* f = field()) {
+    const platform::Vector2 c = f->GetPosition();
+    StartRoutine(AnimateField({c.x, c.y, -10.f}, CameraSizeFor(*f)), "AnimateField");
+  }
+}
+
+void LevelManager::GameStart() {
+  OnSublevelChanged.Raise();
+  gameStatus(GameState::Playing);
+}
+
+void LevelManager::EnableMap(bool enable) {
+  platform::Camera* cam = platform::Camera::main();
+  if (cam) cam->orthographicSize = 5.3f;
+  if (!enable) {
+    if (cam) cam->orthographicSize = 4.f;
+  } else if (cam) {
+    cam->transform().SetPosition({0, cam->transform().position().y, cam->transform().position().z});
+  }
+  if (platform::GameObject* map = scene().Find("LevelsMap", true)) map->SetActive(enable);
+  if (platform::GameObject* level = scene().Find("Level", true)) level->SetActive(!enable);
+  if (!enable && cam) cam->transform().SetPosition({0, 0, -10});
+  for (FieldBoard* f : fieldBoards)
+    if (f) platform::Destroy(&f->gameObject());
+  if (enable) fieldBoards.clear();
+}
+
+// The camera slides along x at 10 units a second (a linear tween) while its view size
+// eases toward the field's; then it settles on the field and play starts.
+Routine LevelManager::AnimateField(Vector3 destPos, float cameraParametersSize) {
+  if (animStarted) co_return;
+  animStarted = true;
+  platform::Ref<LevelManager> self(this);
+  const Vector3 from = CameraTransform().position();
+  const float distance = std::hypot(destPos.x - from.x, destPos.y - from.y);
+  const float duration = distance / 10.f;
+  platform::Ref<platform::Camera> camRef(platform::Camera::main());
+  if (duration > 0) {
+    platform::Tween tw = platform::Tween::Float(from.x, destPos.x, duration, [self, camRef, cameraParametersSize](float x) {
+      if (!self) return;
+      platform::Transform& camT = camRef ? camRef->transform() : self->transform();
+      const Vector3 p = camT.position();
+      camT.SetPosition({x, p.y, p.z});
+      if (camRef)
+        camRef->orthographicSize += (cameraParametersSize - camRef->orthographicSize) *
+                                    std::min(1.f, 5.f * platform::Time::deltaTime());
+    });
+    tw.SetEase(platform::Ease::Linear);
+    platform::TweenWait wait{tw};
+    co_await wait;
+  }
+  if (camRef) camRef->orthographicSize = cameraParametersSize;
+  CameraTransform().SetPosition(destPos);
+  co_await Seconds{0.5f};
+  animStarted = false;
+  GameStart();
+}
+
+// ---- Limits ---------------------------------------------------------------------------
+
+void LevelManager::StartTimeTicker() {
+  if (!levelData || levelData->limitType != LIMIT::TIME || ticker_) return;
+  ticker_ = StartRoutine(TimeTicker(), "TimeTicker");
+}
+
+Routine LevelManager::TimeTicker() {
+  while (GameStatus != GameState::Map) {
+    if (GameStatus == GameState::Playing && levelData && levelData->limitType == LIMIT::TIME) {
+      levelData->limit -= 1;
+      if (!DragBlocked()) CheckWinLose();
+    }
+    co_await Seconds{1.f};
+  }
+}
+
+// ---- Win or lose ----------------------------------------------------------------------
+
+void LevelManager::CheckWinLose() {
+  if (!levelData || !levelData->targetObject) return;
+  auto& target = *levelData->targetObject;
+  if (levelData->limit > 0 || IsAfterTargetReached) {
+    if (target.IsTotalTargetReached()) StartRoutine(LimitMoreCheck(true, false, true), "LimitMoreCheck");
+    else if (target.IsTargetReachedSublevel()) gameStatus(GameState::ChangeSubLevel);
+    return;
+  }
+  levelData->limit = 0;
+  if (target.IsTotalTargetReached()) CheckWinORlose(Score >= levelData->star1, Score < levelData->star1);
+  else CheckWinORlose(false, true);
+}
+
+void LevelManager::CheckWinORlose(bool win, bool lose) {
+  if (lose) {
+    gameStatus(GameState::PreFailed);
+  } else if (win) {
+    gameStatus(GameState::PreWinAnimations);
+  } else if (BombExpired && BombExpired()) {
+    gameStatus(GameState::BombFailed);
+  }
+}
+
+Routine LevelManager::LimitMoreCheck(bool win, bool lose, bool IsTargetReached) {
+  if (IsTargetReached) {
+    Routine convert = PreCheckWinORlose();
+    co_await convert;
+  }
+  if (levelData && Score < levelData->star1) lose = true;
+  CheckWinORlose(win, lose);
+}
+
+Routine LevelManager::PreCheckWinORlose() {
+  IsAfterTargetReached = true;
+  FieldBoard* f = field();
+  if (!f || !levelData) co_return;
+  const bool moves = levelData->limitType == LIMIT::MOVES;
+  const int n = std::clamp(levelData->limit, 0, 5);
+  std::vector<platform::Ref<Item>> taken;
+  for (Item* it : f->GetRandomItems(moves ? n : 5)) taken.emplace_back(it);
+  if (!moves) Score += levelData->limit * 30;
+
+  std::vector<platform::Ref<platform::GameObject>> trails;
+  const Vector3 start = movesTransform ? movesTransform->transform().position() : transform().position();
+  platform::Ref<LevelManager> self(this);
+  for (auto& target : taken) {
+    if (!target) continue;
+    platform::GameObject* trail =
+        winTrail ? scene().Instantiate(*winTrail, start, 0) : scene().CreateObject("winTrail");
+    if (!winTrail) trail->transform().SetPosition(start);
+    trails.emplace_back(trail);
+    platform::Ref<platform::GameObject> trailRef(trail);
+    platform::Tween::Move(trail->transform(), target->transform().position(), 0.4f)
+        .SetTarget(*trail)
+        .OnComplete([self, target, trailRef, moves] {
+          if (self && moves && self->levelData) {
+            Score += 100;
+            self->levelData->limit -= 1;
+          }
+          if (Item* it = target.get(); it && it->gameObject().activeInHierarchy()) {
+            it->NextType(platform::Random::Range(0, 2) == 0 ? ItemsTypes::VERTICAL_STRIPED
+                                                            : ItemsTypes::HORIZONTAL_STRIPED);
+            it->ChangeType(nullptr, true);
+          }
+          if (trailRef) platform::Destroy(trailRef.get());
+        });
+    co_await Seconds{0.3f};
+  }
+  {
+    System::WaitForListNull wait(trails);
+    co_await wait;
+  }
+  if (!levelData) co_return;
+  levelData->limit = 0;
+
+  // Fire every bonus left on the field, then let the turn loop settle.
+  for (int guard = 0; guard < 1000; ++guard) {
+    for (;;) {
+      f = field();
+      if (!f || GameStatus == GameState::Win) break;
+      auto extras = f->GetAllExtaItems();
+      if (extras.empty()) break;
+      Item* it = extras.front();
+      if (it->currentType == ItemsTypes::MULTICOLOR) {
+        auto all = f->GetItems();
+        Item* partner = all.empty() ? nullptr : all[size_t(platform::Random::Range(0, int(all.size())))];
+        it->Check(it, partner);
+      } else {
+        it->DestroyItem(false, true);
+      }
+      DragBlocked(true);
+      co_await Seconds{0.1f};
+      FindMatches();
+      if (++guard >= 1000) break;
+    }
+    platform::While loopRuns{[self] { return self && self->findMatchesStarted; }};
+    co_await loopRuns;
+    f = field();
+    if (f && GameStatus != GameState::Win && !f->GetAllExtaItems().empty()) continue;
+    FindMatches();
+    while (dragBlocked) co_await platform::NextFixedStep{};
+    co_return;
+  }
+  platform::Log::Warn("bonus items on the field would not fire; the level ends with them");
+}
+
+void LevelManager::CheckStars() {
+  if (!levelData) return;
+  if (Score >= levelData->star1 && stars <= 0) stars = 1;
+  if (Score >= levelData->star2 && stars <= 1) stars = 2;
+  if (Score >= levelData->star3 && stars <= 2) stars = 3;
+}
+
+std::string LevelManager::StarsKey(int level) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Level.%03d.StarsCount", level);
+  return buf;
+}
+
+std::string LevelManager::ScoreKey(int level) { return "Score" + std::to_string(level); }
+
+Routine LevelManager::PreWinAnimationsCor() {
+  if (!Economy.losingLifeEveryGame) {
+    Economy.livesAdded += 1;
+    if (Economy.AddLife) Economy.AddLife(1);
+  }
+  ShowBanner("CompleteWord", true);
+  co_await Seconds{1.f};
+  const std::string starsKey = StarsKey(currentLevel);
+  if (platform::PlayerPrefs::GetInt(starsKey) < stars) platform::PlayerPrefs::SetInt(starsKey, stars);
+  const std::string scoreKey = ScoreKey(currentLevel);
+  if (Score > platform::PlayerPrefs::GetInt(scoreKey)) platform::PlayerPrefs::SetInt(scoreKey, Score);
+  crossSceneWin = true;
+  MenuReference::ShowMenu(MenuReference::Get().PreCompleteBanner.get(), true);
+  co_await Seconds{3.f};
+  MenuReference::ShowMenu(MenuReference::Get().PreCompleteBanner.get(), false);
+  gameStatus(GameState::Win);
+}
+
+// ---- No move left ---------------------------------------------------------------------
+
+void LevelManager::NoMatches() {
+  FieldBoard* f = field();
+  if (f && f->fieldData.noRegenLevel) return;
+  StartRoutine(NoMatchesCor(), "NoMatches");
+}
+
+Routine LevelManager::NoMatchesCor() {
+  if (GameStatus != GameState::Playing) co_return;
+  DragBlocked(true);
+  PlaySound("noMatch");
+  ShowBanner("NoMoreMatches", true);
+  gameStatus(GameState::RegenLevel);
+  co_await Seconds{1.f};
+  ReGenLevel();
+}
+
+void LevelManager::ReGenLevel() {
+  DragBlocked(true);
+  StartRoutine(RegenMatches(false), "RegenMatches");
+  OnLevelLoaded.Raise();
+}
+
+Routine LevelManager::RegenMatches(bool onlyFallingItems) {
+  if (GameStatus == GameState::RegenLevel) co_await Seconds{0.5f};
+  FieldBoard* f = field();
+  if (!f) co_return;
+  platform::Ref<FieldBoard> fieldRef(f);
+  if (!onlyFallingItems) f->RegenItems(false);
+  else onlyFalling = true;
+  for (Item* it : f->GetItems()) it->Hide(true);
+  co_await platform::NextFixedStep{};
+  for (bool again = true; again && fieldRef;) {
+    {
+      System::WaitWhileFall wait;
+      co_await wait;
+    }
+    if (!fieldRef) co_return;
+    std::vector<Items::ItemList> all;
+    std::vector<Items::ItemList> combines = GetCombines(*fieldRef, all);
+    std::erase_if(combines, [](const Items::ItemList& c) { return c.empty(); });
+    again = !combines.empty();
+    co_await platform::NextFrame{};
+    for (auto& c : combines)
+      for (Item* it : c)
+        if (it) it->GenColor();
+  }
+  SetPreBoosts();
+  if (!onlyFallingItems) DragBlocked(false);
+  onlyFalling = false;
+  ShowBanner("NoMoreMatches", false);
+  if (GameStatus == GameState::RegenLevel) gameStatus(GameState::Playing);
+  co_await platform::NextFrame{};
+  if (!fieldRef) co_return;
+  for (Item* it : fieldRef->GetItems()) {
+    const Vector3 scale = it->transform().localScale();
+    it->transform().SetLocalScale({0, 0, 0});
+    platform::Tween::Scale(it->transform(), scale, 0.3f).SetTarget(it->gameObject());
+    it->Hide(false);
+  }
+}
+
+void LevelManager::ClearMonsterActionState() {
+  if (!levelData || levelData->target.name != "CollectMonster") return;
+  if (FieldBoard* f = field()) f->ClearMonsterActionState();
+}
+
+void LevelManager::StripedShow(platform::GameObject* obj, bool horrizontal) {
+  if (!obj || !stripesEffect) return;
+  platform::GameObject* fx = scene().Instantiate(*stripesEffect, obj->transform().position(), horrizontal ? 0.f : 90.f);
+  if (fx) platform::Destroy(fx, 1.f);
+}
+
+// ======================================================================================
+// The turn loop
+// ======================================================================================
+
+void LevelManager::FindMatches() {
+  if (findMatchesStarted) {
+    checkMatchesAgain = true;
+    return;
+  }
+  StartRoutine(FallingDown(), "FallingDown");
+}
+
+Routine LevelManager::FindMatchDelay() {
+  co_await Seconds{0.2f};
+  if (THIS) THIS->FindMatches();
+}
+
+System::Combiner::CombineManager& LevelManager::Matcher() {
+  if (!combineManager) {
+    static System::Combiner::CombineManager own;
+    combineManager = &own;
+  }
+  return *combineManager;
+}
+
+Routine LevelManager::FallingDown() {
+  findMatchesStarted = true;
+  thrivingBlockDestroyed = false;
+  combo = 0;
+  // (The items' animators have no playback recording to stop: nothing to do for them.)
+  destLoopIterations = 0;
+  for (;;) {
+    checkMatchesAgain = false;
+    destLoopIterations += 1;
+    if (FieldBoard* f = field()) {
+      std::vector<Item*> marked;
+      for (Item* it : f->GetItems(false, nullptr, true))
+        if (it->destroyNext) marked.push_back(it);
+      if (!marked.empty()) {
+        System::WaitWhileDestroyPipeline wait(marked);
+        co_await wait;
+      }
+    }
+    {
+      System::WaitWhileDestroying wait;
+      co_await wait;
+    }
+    {
+      platform::Ref<LevelManager> self(this);
+      platform::While blocked{[self] { return self && self->StopFall(); }};
+      co_await blocked;
+    }
+    {
+      System::WaitWhileFall wait;
+      co_await wait;
+    }
+    {
+      System::WaitWhileCollect wait;
+      co_await wait;
+    }
+    {
+      System::WaitWhileFallSide wait;
+      co_await wait;
+    }
+    FieldBoard* f = field();
+    if (!f) break;
+    std::vector<System::Combiner::Combine*> combines = Matcher().GetCombines(*f);
+    const bool anyCombine =
+        std::any_of(combines.begin(), combines.end(), [](auto* c) { return c && !c->items.empty(); });
+    const bool unsettled = anyCombine || f->DestroyingItemsExist() || !f->GetEmptySquares().empty() || checkMatchesAgain;
+    if (!unsettled) break;
+    if (destLoopIterations >= 11) {
+      // Stale matches nobody resolves (items that came to rest without landing).
+      for (auto* c : combines) {
+        if (!c || c->items.empty()) continue;
+        Item* holder = c->items[size_t(platform::Random::Range(0, int(c->items.size())))];
+        if (holder) holder->NextType(c->nextType);
+      }
+      for (auto* c : combines)
+        if (c)
+          for (Item* it : c->items)
+            if (it) it->destroyNext = true;
+    }
+  }
+  if (combo >= 3 && GameStatus == GameState::Playing) {
+    std::vector<platform::GameObject*> words;
+    for (auto& w : gratzWords)
+      if (w) words.push_back(w.get());
+    if (!words.empty()) words[size_t(platform::Random::Range(0, int(words.size())))]->SetActive(true);
+    combo = 0;
+    OnCombo.Raise();
+  }
+  dragBlocked = false;
+  findMatchesStarted = false;
+  checkMatchesAgain = false;
+  if (GameStatus != GameState::Playing) co_return;
+  const bool reached = levelData && levelData->targetObject && levelData->targetObject->IsTotalTargetReached();
+  if (!reached) co_await Seconds{4.f};
+  if (FieldBoard* f = field(); f && NoPossibleMove && NoPossibleMove(*f)) NoMatches();
+  const bool flights = WaitWhileCollectFlightsExist();
+  if (GameStatus == GameState::Playing && !flights) {
+    OnTurnEnd.Raise();
+    CheckWinLose();
+  }
+  if (GameStatus == GameState::Playing && !WaitWhileCollectFlightsExist() && levelData &&
+      levelData->target.name == "CollectMonster" && levelData->targetObject &&
+      !levelData->targetObject->IsTargetReachedSublevel())
+    if (FieldBoard* f = field()) f->MonsterAction();
+}
+
+bool LevelManager::WaitWhileCollectFlightsExist() {
+  if (!System::WaitWhileCollect::CollectFlights) return false;
+  for (auto& fl : System::WaitWhileCollect::CollectFlights())
+    if (fl) return true;
+  return false;
 }
 
 }  // namespace Quillet::Scripts::Core

@@ -3,18 +3,23 @@
 // The level controller, as far as the field, the cells and the items need it today:
 // the class-wide handle THIS, the game state, the play copy of the level record, the
 // fields of the level and the current one, and the grid helpers on the current field.
-// The state machine (entry actions of gameStatus), the turn loop, touches and boosters
-// come with the turn; gameStatus is a plain property until then.
+// The turn half (turn interface stable): the state machine (entry actions of the
+// gameStatus setter), the twelve events, touches and drag start, DragBlocked with its
+// 3-second release, the armed booster, level start and field generation, sub-levels,
+// limits, the win-or-lose decision, stars, and the turn loop FallingDown.
 #include <utility>  // before Events.h, which uses std::exchange
 
 #include "items/ItemInterfaces.h"
 #include "level/GameTypes.h"
+#include "level/AnimationCurve.h"
 #include "level/LevelData.h"
+#include "menus/BoostIcon.h"
 #include "platform/DebugSettings.h"
 #include "platform/Events.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Routine.h"
 #include "platform/Template.h"
 
 #include <functional>
@@ -27,6 +32,21 @@ namespace Quillet::Scripts::Items { class GameBlocker; }
 namespace Quillet::Scripts::System::Combiner { class CombineManager; }
 
 namespace Quillet::Scripts::Core {
+
+// turn interface stable
+// What the level asks of the economy (lives and boosters belong to the economy
+// controller). Each hook may be empty; the level then only counts.
+struct LevelEconomy {
+  std::function<void(int)> SpendLife;
+  std::function<void(int)> AddLife;
+  std::function<void(BoostType)> SpendBoost;
+  // The economy takes a life at every game (no life is given back on a win).
+  bool losingLifeEveryGame = false;
+  // Counted whatever the hooks do (tests and the replay read them).
+  int livesSpent = 0;
+  int livesAdded = 0;
+  std::vector<BoostType> boostsSpent;
+};
 
 class LevelManager : public platform::Component {
  public:
@@ -90,9 +110,106 @@ class LevelManager : public platform::Component {
   // The search every new controller starts with; the match finder installs itself here.
   static CombinesFinder& DefaultCombinesFinder();
 
+  // ---- Turn (turn interface stable) ----
+  // Lives and boosters; see LevelEconomy.
+  static LevelEconomy Economy;
+  // The possible-move search: true when the current field has no move left. Empty (no
+  // search yet): there always is a move.
+  static std::function<bool(FieldBoard&)> NoPossibleMove;
+  // Stored records given in code (tests, the replay): when it answers a record for a
+  // level number, that record is played instead of the content's.
+  static std::function<std::shared_ptr<Level::LevelData>(int)> LevelSource;
+  // The play copy of a stored record, its target made and initialised (null when the
+  // target kind cannot be made).
+  static std::shared_ptr<Level::LevelData> PlayCopyOf(const std::shared_ptr<Level::LevelData>& stored, int level);
+  int FailedCost = 12;
+  int ExtraFailedMoves = 5;
+  int ExtraFailedSecs = 30;
+  int BoostColorfullBomb = 0, BoostPackage = 0, BoostStriped = 0, BoostMarmalade = 0;
+  // Stands for "no booster armed"; its type is None.
+  Menus::BoostIcon emptyBoostIcon;
+  platform::Ref<Menus::BoostIcon> activatedBoost;
+  std::vector<platform::Ref<Menus::BoostIcon>> InGameBoosts;
+  int stars = 0;
+  std::vector<platform::Ref<platform::GameObject>> gratzWords;
+  bool tutorialTime = false;
+  bool animStarted = false;
+  bool IsAfterTargetReached = false;
+  // Flying trail used when converting the remaining moves (may be absent: the trail is
+  // a bare object that flies by tween).
+  platform::TemplatePtr winTrail;
+  platform::Ref<platform::GameObject> movesTransform;
+  // Speed of falling items over the seconds since a fall began ("Scriptable/FallingCurve").
+  Level::AnimationCurve fallingCurve;
+  platform::Ref<Item> lastTouchedItem;
+  // Camera view size of a field in play: the authored size, or more when the field and
+  // its margins need it (CameraSizeFor).
+  float cameraSize = 4.f;
+  // Set by the level editor's test play only.
+  bool testByPlay = false;
+
   // ---- Properties ----
   GameState gameStatus() const { return GameStatus; }
-  void gameStatus(GameState value) { GameStatus = value; }
+  // Stores the state and runs its entry actions at once. Before the controller's first
+  // frame (a controller set up in code) the state is only stored, and Start then keeps it
+  // (also one written to GameStatus directly) instead of entering Map. Every field reports WaitForPopup when its clean-up ends; only
+  // a report during the level start (PrepareGame or WaitForPopup) is taken.
+  void gameStatus(GameState value);
+  bool DragBlocked() const { return dragBlocked; }
+  // Stores the value; a block that no later move replaced is cleared after 3 s.
+  void DragBlocked(bool value);
+  // The armed booster, or emptyBoostIcon (never null).
+  Menus::BoostIcon* ActivatedBoost();
+  void ActivatedBoost(Menus::BoostIcon* b);
+  // Arms a booster of this type through a fresh in-game booster icon (menus and tests).
+  Menus::BoostIcon* ArmBoost(BoostType type);
+  int limit() const { return levelData ? levelData->limit : 0; }
+
+  // ---- Level flow ----
+  void LoadLevel();
+  void LoadLevel(int level);
+  void MenuPlayEvent();
+  // Level start; false (logged, nothing changed) when the level cannot be played.
+  bool PrepareGame();
+  void GenerateLevel();
+  void SetPreBoosts();
+  void ChangeSubLevel();
+  int GetLastSubLevel() const { return int(fieldBoards.size()); }
+  void GameStart();
+  void EnableMap(bool enable);
+  platform::Routine AnimateField(platform::Vector3 destPos, float cameraParametersSize);
+  // The view size that shows the whole field with room for the level's panels.
+  float CameraSizeFor(const FieldBoard& f) const;
+  void CheckWinLose();
+  void CheckWinORlose(bool win, bool lose);
+  platform::Routine LimitMoreCheck(bool win, bool lose, bool IsTargetReached);
+  platform::Routine PreCheckWinORlose();
+  platform::Routine PreWinAnimationsCor();
+  void CheckStars();
+  void NoMatches();
+  void ReGenLevel();
+  platform::Routine RegenMatches(bool onlyFallingItems);
+  void ClearMonsterActionState();
+  void StripedShow(platform::GameObject* obj, bool horrizontal);
+  // The per-second ticker of a time level (started when the level starts playing).
+  void StartTimeTicker();
+
+  // ---- The turn loop ----
+  // Starts FallingDown unless it runs (then one more pass is asked for).
+  void FindMatches();
+  platform::Routine FindMatchDelay();
+  platform::Routine FallingDown();
+
+  // Touch handling of one frame (called from Update; public for tests).
+  void HandleTouches();
+  // The developer keys (DebugSettings.enableHotkeys).
+  void HandleDeveloperKeys();
+  // A press at a world point: the item under it starts a drag (returns it, or null).
+  Item* PressAt(platform::Vector2 worldPoint);
+  void Update() override;
+  void Start() override;
+
+  // ---- Fields and lookups ----
   static GameState GetGameStatus() { return THIS ? THIS->GameStatus : GameState::Map; }
   // fieldBoards[currentSubLevel - 1], or none.
   FieldBoard* field() const;
@@ -122,6 +239,36 @@ class LevelManager : public platform::Component {
   // Clones popupScore at pos under "CanvasScore" showing value, tinted by colour index
   // `color`, removed after 0.7 s; nothing without a template or with pop-ups off.
   void ShowPopupScore(int value, platform::Vector3 pos, int color);
+
+  // Preference keys of a level's best stars ("Level.007.StarsCount") and best score ("Score7").
+  static std::string StarsKey(int level);
+  static std::string ScoreKey(int level);
+  // Whether a time bomb in the scene has run out (the time bombs install it).
+  static std::function<bool()> BombExpired;
+  // The match finder the turn loop uses (combineManager, or one of its own).
+  System::Combiner::CombineManager& Matcher();
+  platform::TemplatePtr stripesEffect;
+
+  // Level starts since the program began, and whether the last level was won.
+  static int passLevelCounter;
+  static bool crossSceneWin;
+
+ private:
+  // The camera the level moves: the main camera, else this object.
+  platform::Transform& CameraTransform() const;
+  platform::Routine DragBlockRelease(int id);
+  platform::Routine TimeTicker();
+  platform::Routine NoMatchesCor();
+  platform::Routine PreFailedCor();
+  platform::Routine BombFailedCor();
+  void ShowBanner(const char* name, bool show);
+  void WireMenus();
+  std::shared_ptr<Level::LevelData> LoadForPlay(int level);
+  void BuildEmptyFields();
+  static bool WaitWhileCollectFlightsExist();
+  bool started_ = false;
+  bool stateWrittenBeforeStart_ = false;
+  platform::RoutineHandle ticker_;
 };
 
 }  // namespace Quillet::Scripts::Core

@@ -136,7 +136,7 @@ TEST(Refill, AnEntryCellRefillsOneCellBehindAtTheEndOfTheFrame) {
     const auto want = entry->WorldPosition() + c.behind * f->squareHeight;
     EXPECT_EQ(fresh->transform().position(), (platform::Vector3{want.x, want.y, -0.2f})) << c.token;
     EXPECT_TRUE(fresh->JustCreatedItem());
-    EXPECT_TRUE(fresh->needFall);
+    EXPECT_TRUE(fresh->needFall || fresh->falling) << "its fall is ordered or already running";
     ASSERT_FALSE(fresh->waypoints.empty()) << "the fall was ordered along a path";
     EXPECT_EQ(fresh->waypoints.back().square, entry);
     world.engine.RunFrames(3);
@@ -147,12 +147,12 @@ TEST(Refill, AnEntryCellRefillsOneCellBehindAtTheEndOfTheFrame) {
 TEST(Refill, NoRefillWhileRegeneratingOrBehindAnObstacle) {
   BoardWorld world;
   FieldBoard* f = world.Build({"^ S^", ". ."});
-  world.lm->gameStatus(GameState::RegenLevel);
+  world.lm->GameStatus = GameState::RegenLevel;
   f->GetSquare(0, 0)->item->DestroyItemImmediately();
   world.engine.RunFrames(2);
   EXPECT_EQ(f->GetSquare(0, 0)->item, nullptr);
 
-  world.lm->gameStatus(GameState::PrepareGame);
+  world.lm->GameStatus = GameState::PrepareGame;
   Square* blocked = f->GetSquare(1, 0);
   EXPECT_EQ(blocked->item, nullptr);
   blocked->DestroyBlock();  // the solid goes: the entry cell starts refilling

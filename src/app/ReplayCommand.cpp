@@ -1,0 +1,324 @@
+// glimmerdale replay SCENARIO.json: plays a level headless with a list of drags and
+// prints the state as one JSON object per line — when play begins, after every move has
+// settled, and when the level has ended or nothing more will happen.
+#include "app/Commands.h"
+
+#include "board/FieldBoard.h"
+#include "board/Square.h"
+#include "items/Item.h"
+#include "items/ObjectPooler.h"
+#include "level/LevelData.h"
+#include "level/LevelFormat.h"
+#include "level/LevelManager.h"
+#include "level/ScriptableLevelManager.h"
+#include "menus/MenuReference.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "targets/TargetEditorScriptable.h"
+#include "targets/TargetKinds.h"
+
+#include <nlohmann/json.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace glimmerdale::app {
+
+namespace {
+
+using Quillet::Scripts::GameState;
+using Quillet::Scripts::ItemsTypes;
+using Quillet::Scripts::SquareTypes;
+using Quillet::Scripts::Core::LevelManager;
+using Quillet::Scripts::Items::Item;
+using Quillet::Scripts::Level::FieldBoard;
+using Quillet::Scripts::Level::ItemForEditor;
+using Quillet::Scripts::Level::LevelData;
+using Quillet::Scripts::Menus::MenuReference;
+using nlohmann::json;
+
+namespace TS = Quillet::Scripts::TargetScripts;
+
+// Plays a target kind the game does not have yet: every destroyed item counts against
+// the sum of the sub-targets' counts.
+class StandInTarget : public TS::TargetSystem::TargetKind<StandInTarget> {
+ public:
+  int GetDestinationCount() override { return amount; }
+  int GetDestinationCountSublevel() override { return amount; }
+  void InitTarget() override {
+    amount = 0;
+    for (auto& s : subTargetContainers)
+      if (s) amount += s->count;
+  }
+  int CountTarget() override { return amount; }
+  int GetCount(const std::string&) override { return amount; }
+  int CountTargetSublevel() override { return amount; }
+  void FulfillTarget(std::span<Item* const> items) override { amount = std::max(0, amount - int(items.size())); }
+  void FulfillTarget(std::span<Quillet::Scripts::Blocks::Square* const>) override {}
+  void DestroyEvent(platform::GameObject*) override {}
+  bool IsTargetReachedSublevel() override { return amount < 1; }
+  bool IsTotalTargetReached() override { return amount < 1; }
+};
+
+constexpr const char* kKindLetters = "omjpvhistx";  // by ItemsTypes value
+
+char KindLetter(ItemsTypes t) {
+  const int i = int(t);
+  return i >= 0 && i < 10 ? kKindLetters[i] : '?';
+}
+
+std::optional<ItemsTypes> KindOfLetter(char c) {
+  for (int i = 0; i < 10; ++i)
+    if (kKindLetters[i] == c) return ItemsTypes(i);
+  return std::nullopt;
+}
+
+std::vector<std::string> SplitTokens(const std::string& row) {
+  std::vector<std::string> out;
+  std::istringstream in(row);
+  for (std::string t; in >> t;) out.push_back(t);
+  return out;
+}
+
+json BoardRows(const FieldBoard* f) {
+  json rows = json::array();
+  if (!f) return rows;
+  for (int r = 0; r < f->fieldData.maxRows; ++r) {
+    std::string row;
+    for (int c = 0; c < f->fieldData.maxCols; ++c) {
+      if (c) row += ' ';
+      const auto* s = f->GetSquare(c, r);
+      if (!s || s->IsNone()) row += "##";
+      else if (!s->item) row += "..";
+      else {
+        const int col = s->item->colorableComponent ? s->item->color() : -1;
+        row += (col >= 0 && col <= 9) ? char('0' + col) : '-';
+        row += KindLetter(s->item->currentType);
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Writes the board's item presets into the first field; false (with a message) on a bad
+// board.
+bool ApplyBoard(LevelData& level, const json& board, std::string& error) {
+  if (level.fields.empty()) return error = "the level has no field", false;
+  auto& f = level.fields[0];
+  if (!board.is_array() || int(board.size()) != f.maxRows)
+    return error = "board: expected " + std::to_string(f.maxRows) + " rows", false;
+  for (int r = 0; r < f.maxRows; ++r) {
+    if (!board[size_t(r)].is_string()) return error = "board[" + std::to_string(r) + "]: expected a string", false;
+    auto tokens = SplitTokens(board[size_t(r)].get<std::string>());
+    if (int(tokens.size()) != f.maxCols)
+      return error = "board[" + std::to_string(r) + "]: expected " + std::to_string(f.maxCols) + " cells", false;
+    for (int c = 0; c < f.maxCols; ++c) {
+      const std::string& t = tokens[size_t(c)];
+      auto& cell = f.levelSquares[size_t(c + r * f.maxCols)];
+      const std::string where = "board[" + std::to_string(r) + "] cell " + std::to_string(c) + " '" + t + "'";
+      if (t == "##") {
+        cell.block = SquareTypes::NONE;
+        cell.item.reset();
+        continue;
+      }
+      if (t == "..") {
+        cell.item.reset();
+        continue;
+      }
+      auto kind = t.size() == 2 ? KindOfLetter(t[1]) : std::nullopt;
+      const bool colourOk = t.size() == 2 && (t[0] == '-' || (t[0] >= '0' && t[0] <= '9'));
+      if (!kind || !colourOk) return error = where + ": expected a colour digit or '-' and a kind letter", false;
+      if (cell.block == SquareTypes::NONE) return error = where + ": an item on a hole", false;
+      auto preset = std::make_shared<ItemForEditor>();
+      preset->Color = t[0] == '-' ? -1 : t[0] - '0';
+      preset->ItemType = *kind;
+      preset->Texture = "item_" + std::string(1, t[0]);
+      cell.item = preset;
+    }
+  }
+  return true;
+}
+
+struct Runner {
+  platform::Engine engine;
+  LevelManager* lm = nullptr;
+  int turnEnds = 0;
+  platform::Subscription<> sub;
+  std::ostream& out;
+
+  explicit Runner(std::ostream& o) : out(o) {
+    engine.scene().CreateObject("Pooler")->AddComponent<Quillet::Scripts::Items::ObjectPooler>();
+    platform::GameObject* cam = engine.scene().CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<platform::Camera>();
+    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
+    sub = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { ++turnEnds; });
+    engine.RunFrames(1);
+  }
+
+  void Print(const char* event, int move, bool accepted) {
+    json j;
+    j["event"] = event;
+    j["move"] = move;
+    j["accepted"] = accepted;
+    j["state"] = Quillet::Scripts::ToString(lm->gameStatus());
+    j["score"] = LevelManager::Score;
+    j["stars"] = lm->stars;
+    j["limit"] = lm->limit();
+    j["moveID"] = lm->moveID;
+    j["subLevel"] = lm->currentSubLevel;
+    j["target"] = lm->levelData && lm->levelData->targetObject ? lm->levelData->targetObject->CountTarget() : 0;
+    j["board"] = BoardRows(lm->field());
+    out << j.dump() << '\n';
+    out.flush();
+  }
+
+  // Nothing more will happen by itself: a won or given-up level, a failure menu waiting
+  // for the player, or play standing idle.
+  bool Ended() const {
+    const GameState s = lm->gameStatus();
+    auto& m = MenuReference::Get();
+    return s == GameState::Win || s == GameState::GameOver ||
+           ((s == GameState::PreFailed || s == GameState::BombFailed) && MenuReference::IsShown(m.PreFailedMenu));
+  }
+
+  bool Move(int col, int row, platform::Vector3 drag, bool& accepted) {
+    accepted = false;
+    engine.RunUntil([this] { return !lm->DragBlocked(); }, 5.f);
+    FieldBoard* f = lm->field();
+    auto* sq = f ? f->GetSquare(col, row) : nullptr;
+    Item* it = sq ? sq->item : nullptr;
+    if (!it) return false;
+    lm->lastDraggedItem.reset();
+    const int ends = turnEnds;
+    const platform::Vector3 p = it->transform().position();
+    if (lm->PressAt({p.x, p.y}) != it || !it->dragThis) return false;
+    it->SwitchDirection(drag);
+    engine.RunSeconds(0.45f);
+    accepted = bool(lm->lastDraggedItem);
+    if (!accepted) {
+      engine.RunUntil([this] { return !lm->DragBlocked(); }, 2.f);
+      it->dragThis = false;
+      return true;
+    }
+    it->dragThis = false;
+    engine.RunUntil([&] { return turnEnds > ends || lm->gameStatus() != GameState::Playing; }, 60.f);
+    return true;
+  }
+};
+
+}  // namespace
+
+int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostream& out) {
+  // The output is the JSON lines; the log goes to the error stream.
+  spdlog::set_default_logger(spdlog::stderr_color_st("replay"));
+  spdlog::set_level(o.verbose ? spdlog::level::debug : spdlog::level::warn);
+
+  json sc;
+  {
+    std::ifstream in(scenarioFile, std::ios::binary);
+    if (!in) {
+      std::cerr << "replay: cannot read " << scenarioFile << "\n";
+      return 2;
+    }
+    try {
+      sc = json::parse(in);
+    } catch (const std::exception& e) {
+      std::cerr << "replay: " << scenarioFile << ": " << e.what() << "\n";
+      return 2;
+    }
+  }
+  if (!sc.is_object() || (!sc.contains("level") && !sc.contains("levelNum"))) {
+    std::cerr << "replay: " << scenarioFile << ": expected an object with \"levelNum\" or \"level\"\n";
+    return 2;
+  }
+
+  // Preferences: the given data folder, else a store kept in memory (a replay leaves the
+  // player's own data alone).
+  if (!o.data.empty()) {
+    std::filesystem::create_directories(o.data);
+    platform::PlayerPrefs::Open(std::filesystem::path(o.data) / "prefs.sqlite");
+  }
+  const uint64_t seed = sc.value("seed", o.seed ? o.seed : uint64_t(1));
+  platform::Random::InitState(seed);
+
+  const int levelNum = sc.value("levelNum", sc.contains("level") ? sc["level"].value("levelNum", 1) : 1);
+  std::shared_ptr<LevelData> stored;
+  platform::ContentErrors errs;
+  if (sc.contains("level")) {
+    auto catalogue = TS::TargetSystem::TargetEditorScriptable::Load(&errs);
+    Quillet::Scripts::Level::Format::ReadContext ctx{scenarioFile, "level", levelNum, catalogue.get()};
+    auto rec = Quillet::Scripts::Level::Format::ReadLevel(sc["level"], ctx, errs);
+    if (rec) stored = std::make_shared<LevelData>(std::move(*rec));
+  } else {
+    stored = Quillet::Scripts::System::ScriptableLevelManager::LoadLevel(levelNum, &errs);
+  }
+  if (!stored) {
+    for (const auto& e : errs.all()) std::cerr << "replay: " << e.ToString() << "\n";
+    std::cerr << "replay: level " << levelNum << " cannot be read\n";
+    return 2;
+  }
+  if (sc.contains("board")) {
+    std::string error;
+    if (!ApplyBoard(*stored, sc["board"], error)) {
+      std::cerr << "replay: " << scenarioFile << ": " << error << "\n";
+      return 2;
+    }
+  }
+  if (!TS::TargetKinds::Has(stored->target.name)) TS::TargetKinds::Register<StandInTarget>(stored->target.name);
+
+  struct Moves {
+    int col, row;
+    platform::Vector3 drag;
+  };
+  std::vector<Moves> moves;
+  for (const auto& m : sc.value("moves", json::array())) {
+    const std::string dir = m.value("dir", "");
+    platform::Vector3 drag;  // drag start minus pointer: against the finger
+    if (dir == "left") drag = {1, 0, 0};
+    else if (dir == "right") drag = {-1, 0, 0};
+    else if (dir == "up") drag = {0, -1, 0};
+    else if (dir == "down") drag = {0, 1, 0};
+    else {
+      std::cerr << "replay: " << scenarioFile << ": move " << moves.size() << ": dir must be left, right, up or down\n";
+      return 2;
+    }
+    moves.push_back({m.value("col", 0), m.value("row", 0), drag});
+  }
+
+  Runner run(out);
+  LevelManager::LevelSource = [stored](int) { return stored; };
+  platform::PlayerPrefs::SetInt("OpenLevel", levelNum);
+  run.lm->gameStatus(GameState::PrepareGame);
+  if (!run.lm->levelData) {
+    std::cerr << "replay: level " << levelNum << " cannot be played\n";
+    LevelManager::LevelSource = nullptr;
+    return 2;
+  }
+  run.engine.RunUntil([&] { return run.lm->gameStatus() == GameState::Playing; }, 30.f);
+  run.Print("ready", -1, false);
+
+  for (size_t i = 0; i < moves.size() && run.lm->gameStatus() == GameState::Playing; ++i) {
+    bool accepted = false;
+    run.Move(moves[i].col, moves[i].row, moves[i].drag, accepted);
+    run.Print("move", int(i), accepted);
+  }
+  run.engine.RunUntil([&] { return run.Ended() || run.lm->gameStatus() == GameState::Playing; }, 60.f);
+  // After the last move a level in its win sequence or failure still runs to its end.
+  if (run.lm->gameStatus() != GameState::Playing) run.engine.RunUntil([&] { return run.Ended(); }, 60.f);
+  run.Print("end", int(moves.size()), false);
+  LevelManager::LevelSource = nullptr;
+  return 0;
+}
+
+}  // namespace glimmerdale::app

@@ -1,0 +1,329 @@
+// Swapping: a drag picks a neighbour, the two items exchange places in the model at once
+// and in the picture over 0.2 s; the swap stands when it makes a match, forms a bonus
+// pair, moves a multicolour item or uses the free move, and goes back otherwise.
+#include "board/FieldBoard.h"
+#include "board/Square.h"
+#include "items/GameBlocker.h"
+#include "items/Item.h"
+#include "items/ItemTurnLink.h"
+#include "level/LevelManager.h"
+#include "matching/CombineManager.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace Quillet::Scripts::Items {
+
+using platform::Vector2;
+using platform::Vector3;
+using System::Combiner::Combine;
+
+namespace {
+constexpr float kSwapSpeed = 5.f;  // one motion takes 1 / 5 s
+
+Vector3 LerpClamped(Vector3 a, Vector3 b, float t) { return Vector3::Lerp(a, b, std::clamp(t, 0.f, 1.f)); }
+
+bool IsBonusOrMonster(ItemsTypes t) {
+  const int k = int(t);
+  return (k >= int(ItemsTypes::MULTICOLOR) && k <= int(ItemsTypes::HORIZONTAL_STRIPED)) || t == ItemsTypes::Monster;
+}
+
+System::Combiner::CombineManager& Matcher() {
+  auto* lm = turn::Controller();
+  if (lm && lm->combineManager) return *lm->combineManager;
+  static System::Combiner::CombineManager own;
+  return own;
+}
+
+// Runs a swap routine on the level controller's object (on the item without one).
+void RunOnController(Item& item, platform::Routine r, const char* name) {
+  if (auto* lm = turn::Controller()) lm->StartRoutine(std::move(r), name);
+  else item.StartRoutine(std::move(r), name);
+}
+}  // namespace
+
+Vector3 Item::GetMousePosition() {
+  const Vector2 p = platform::Input::mousePosition();
+  if (platform::Camera* cam = platform::Camera::main()) {
+    Vector3 w = cam->ScreenToWorldPoint({p.x, p.y, 0});
+    return {w.x, w.y, 0};
+  }
+  return {p.x, p.y, 0};
+}
+
+void Item::ResetDrag() {
+  dragThis = false;
+  switchDirection = {};
+  neighborSquare = nullptr;
+  switchItem.reset();
+  turn::SetDragBlocked(false);
+}
+
+bool Item::ContainsBoth(ItemsTypes type1, ItemsTypes type2) const {
+  const Item* other = switchItem.get();
+  if (!other) return false;
+  return (currentType == type1 && other->currentType == type2) || (currentType == type2 && other->currentType == type1);
+}
+
+bool Item::NotContainsBoth(ItemsTypes type1, ItemsTypes type2) const {
+  const Item* other = switchItem.get();
+  return currentType != type1 && (!other || other->currentType != type2);
+}
+
+bool Item::IsSwitchBonus() const {
+  const Item* other = switchItem.get();
+  if (!other) return false;
+  const ItemsTypes t1 = currentType, t2 = other->currentType;
+  if (t1 == ItemsTypes::MULTICOLOR || t2 == ItemsTypes::MULTICOLOR) {
+    if (Combinable || other->Combinable) return true;
+    if (t1 == ItemsTypes::MULTICOLOR && t2 == ItemsTypes::MULTICOLOR) return true;
+  }
+  if (t1 == ItemsTypes::NONE) return false;
+  for (ItemsTypes t : {t1, t2})
+    if (t == ItemsTypes::Monster || t == ItemsTypes::TimeBomb || t == ItemsTypes::INGREDIENT) return false;
+  if (t2 == ItemsTypes::NONE) return false;
+  return Combinable && other->Combinable;
+}
+
+std::vector<Combine> Item::GetMatchesAround() {
+  std::vector<Combine> out;
+  if (!square) return out;
+  std::unordered_set<Item*> counted;
+  std::vector<Item*> items = square->FindMatchesAround(System::Combiner::FindSeparating::NONE, 3, counted);
+  if (items.empty()) return out;
+  auto& cm = Matcher();
+  Combine* c = cm.NewCombine();
+  c->ConvertToCombine(&items);
+  System::Combiner::CombineMap map;
+  for (Item* i : c->items) map.Set(i, c);
+  for (Combine* r : cm.CheckCombines(map, {c}))
+    if (r) out.push_back(*r);
+  if (auto* lm = turn::Controller()) lm->combo += int(out.size());
+  return out;
+}
+
+// The neighbour a drag vector points to (it points against the finger), and the
+// direction chosen; none for short or exactly diagonal drags.
+static Blocks::Square* PickNeighbour(Item& item, Vector3 delta) {
+  if (!item.square) return nullptr;
+  if (std::fabs(delta.x) > std::fabs(delta.y)) item.switchDirection.x = delta.x > 0 ? 1.f : -1.f;
+  else if (std::fabs(delta.y) > std::fabs(delta.x)) item.switchDirection.y = delta.y > 0 ? 1.f : -1.f;
+  if (item.switchDirection.x > 0) return item.square->GetNeighborLeft();
+  if (item.switchDirection.x < 0) return item.square->GetNeighborRight();
+  if (item.switchDirection.y > 0) return item.square->GetNeighborBottom();
+  if (item.switchDirection.y < 0) return item.square->GetNeighborTop();
+  return nullptr;
+}
+
+void Item::SwitchDirection(Vector3 delta) {
+  deltaPos = delta;
+  if (Vector2(delta.x, delta.y).magnitude() <= 0.1f) return;
+  turn::SetDragBlocked(true);
+  switchItem.reset();
+  neighborSquare = PickNeighbour(*this, delta);
+  if (neighborSquare) switchItem = neighborSquare->item;
+  if (!neighborSquare || !switchItem) {
+    ResetDrag();
+    return;
+  }
+  if (!neighborSquare->CanGoOut()) {
+    ResetDrag();
+    return;
+  }
+  RunOnController(*this, Switching(), "Switching");
+}
+
+void Item::ConstraintSwitchDirection(Vector3 direction) {
+  if (Vector2(direction.x, direction.y).magnitude() <= 0.1f) return;
+  turn::SetDragBlocked(true);
+  switchItem.reset();
+  switchDirection = {};
+  // A drag vector points against the motion.
+  neighborSquare = PickNeighbour(*this, -direction);
+  if (neighborSquare) switchItem = neighborSquare->item;
+  if (!neighborSquare || !switchItem) {
+    ResetDrag();
+    return;
+  }
+  RunOnController(*this, ConstraintSwitching(), "ConstraintSwitching");
+}
+
+namespace {
+// Both items glide to each other's place: the dragged one in front.
+platform::Routine SwapMotion(platform::Ref<Item> dragged, platform::Ref<Item> other, Vector3 from, Vector3 to,
+                             bool back) {
+  const float startTime = platform::Time::time();
+  float dist = 0;
+  do {
+    co_await platform::NextFixedStep{};
+    if (!dragged || !other) co_return;
+    dist = (platform::Time::time() - startTime) * kSwapSpeed;
+    const Vector3 near = to + Vector3{0, 0, -0.3f};
+    const Vector3 far = to + Vector3{0, 0, -0.2f};
+    if (!back) {
+      dragged->transform().SetPosition(LerpClamped(from, near, dist));
+      other->transform().SetPosition(LerpClamped(far, from, dist));
+    } else {
+      dragged->transform().SetPosition(LerpClamped(near, from, dist));
+      other->transform().SetPosition(LerpClamped(from, far, dist));
+    }
+  } while (dist < 1);
+}
+
+// The pairs that are never swapped (either order).
+bool ForbiddenPair(const Item& a) {
+  using T = ItemsTypes;
+  static const std::pair<T, T> pairs[] = {
+      {T::MULTICOLOR, T::INGREDIENT}, {T::MULTICOLOR, T::SPIRAL},     {T::TimeBomb, T::TimeBomb},
+      {T::Monster, T::Monster},       {T::Monster, T::TimeBomb},      {T::MULTICOLOR, T::TimeBomb},
+      {T::Monster, T::SPIRAL},        {T::Monster, T::INGREDIENT},    {T::Monster, T::PACKAGE},
+      {T::Monster, T::HORIZONTAL_STRIPED}, {T::Monster, T::VERTICAL_STRIPED}, {T::Monster, T::MARMALADE}};
+  for (auto [x, y] : pairs)
+    if (a.ContainsBoth(x, y)) return true;
+  return false;
+}
+}  // namespace
+
+// Steps 9 and 11-13 of both swap routines: staging, bonus placement, destruction.
+static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::Ref<Item> other,
+                                           std::vector<Combine> combines2, bool callCheck) {
+  self->BonusesAnimation(self.get(), other.get());
+  if (turn::StopFall()) co_await platform::While{[] { return turn::StopFall(); }};
+  if (!self || !other) co_return;
+  if (callCheck) self->Check(self.get(), other.get());
+  auto* lm = turn::Controller();
+  for (const Combine& c : combines2) {
+    if (c.nextType == ItemsTypes::NONE || !lm) continue;
+    Item* dragged = lm->lastDraggedItem.get();
+    Item* switched = lm->lastSwitchedItem.get();
+    if (dragged && c.color == dragged->color()) dragged->NextType(c.nextType);
+    else if (switched && c.color == switched->color()) switched->NextType(c.nextType);
+  }
+  if (self && other && self->currentType != ItemsTypes::NONE && other->currentType != ItemsTypes::NONE &&
+      self->CombinableWithBonus && other->CombinableWithBonus) {
+    turn::CheckTargetItemsAfterDestroy();
+    self->CheckAndChangeTypes();
+    co_return;
+  }
+  std::vector<Item*> items;
+  for (const Combine& c : combines2)
+    for (Item* i : c.items)
+      if (i && std::find(items.begin(), items.end(), i) == items.end()) items.push_back(i);
+  turn::FindMatches();
+  if (!items.empty()) {
+    auto done = turn::DestroyThroughPipeline(items);
+    co_await platform::Until{done};
+  }
+  turn::CheckTargetItemsAfterDestroy();
+  if (self) self->CheckAndChangeTypes();
+}
+
+platform::Routine Item::Switching() {
+  platform::Ref<Item> self(this);
+  turn::ClearMonsterActionState();
+  if (switchDirection == Vector3{} || !neighborSquare || !switchItem) {
+    if (switchDirection == Vector3{} && !neighborSquare) ResetDrag();
+    co_return;
+  }
+  platform::Ref<Item> other = switchItem;
+  Blocks::Square* backup0 = square;
+  Blocks::Square* backup1 = neighborSquare;
+  // Tentative exchange in the model.
+  backup1->SetItem(this);
+  backup0->SetItem(other.get());
+  other->square = backup0;
+  square = backup1;
+  std::vector<Combine> combines2 = GetMatchesAround();
+  for (Combine& c : other->GetMatchesAround()) combines2.push_back(std::move(c));
+
+  const Vector3 startPos = transform().position();
+  const Vector3 target = backup1->WorldPosition();
+  co_await SwapMotion(self, other, startPos, target, false);
+  if (!self || !other) co_return;
+
+  const ItemsTypes t1 = currentType, t2 = other->currentType;
+  const bool reason = !combines2.empty() || IsSwitchBonus() || turn::FreeMoveActive() ||
+                      t1 == ItemsTypes::MULTICOLOR || t2 == ItemsTypes::MULTICOLOR;
+  const bool lonelyBonus = combines2.empty() && (IsBonusOrMonster(t1) || IsBonusOrMonster(t2)) &&
+                           (!CombinableWithBonus || !other->CombinableWithBonus);
+  const bool accepted = reason && !ForbiddenPair(*this) && !lonelyBonus;
+
+  if (!accepted) {
+    square = backup0;
+    other->square = backup1;
+    backup0->SetItem(this);
+    backup1->SetItem(other.get());
+    turn::PlaySound("wrongMatch");
+    co_await SwapMotion(self, other, startPos, target, true);
+    if (self) ResetDrag();
+    co_return;
+  }
+
+  turn::CountMove(true);
+  if (auto* lm = turn::Controller()) {
+    lm->lastDraggedItem = self;
+    lm->lastSwitchedItem = other;
+  }
+  co_await AfterAcceptedSwap(self, other, std::move(combines2), true);
+  if (self && switchDirection == Vector3{} && !neighborSquare) ResetDrag();
+}
+
+platform::Routine Item::ConstraintSwitching() {
+  platform::Ref<Item> self(this);
+  if (switchDirection == Vector3{} || !neighborSquare || !switchItem) {
+    if (switchDirection == Vector3{} && !neighborSquare) ResetDrag();
+    co_return;
+  }
+  platform::Ref<Item> other = switchItem;
+  Blocks::Square* backup0 = square;
+  Blocks::Square* backup1 = neighborSquare;
+  backup1->SetItem(this);
+  backup0->SetItem(other.get());
+  other->square = backup0;
+  square = backup1;
+  std::vector<Combine> combines2 = GetMatchesAround();
+  for (Combine& c : other->GetMatchesAround()) combines2.push_back(std::move(c));
+
+  const Vector3 startPos = transform().position();
+  co_await SwapMotion(self, other, startPos, backup1->WorldPosition(), false);
+  if (!self || !other) co_return;
+
+  turn::CountMove(currentType != ItemsTypes::Monster);
+  if (auto* lm = turn::Controller()) {
+    lm->lastDraggedItem = self;
+    lm->lastSwitchedItem = other;
+  }
+  co_await AfterAcceptedSwap(self, other, std::move(combines2), false);
+  if (self && switchDirection == Vector3{} && !neighborSquare) ResetDrag();
+}
+
+platform::Routine Item::DirectionAnimation(std::function<void()> callback) {
+  platform::Ref<Item> self(this);
+  constexpr float kDuration = 0.5f;
+  const Vector3 start = transform().localPosition();
+  const Vector2 dir = square ? square->direction : Vector2{0, -1};
+  const Vector3 peak = start + Vector3{dir.x, dir.y, 0} * 0.1f;
+  const float begin = platform::Time::time();
+  for (;;) {
+    co_await platform::NextFixedStep{};
+    const float elapsed = platform::Time::time() - begin;
+    if (elapsed >= kDuration) break;
+    if (!self || !square || falling || needFall || destroying || destroyNext || turn::DragBlocked()) {
+      if (self) transform().SetLocalPosition(start);
+      if (callback) callback();
+      co_return;
+    }
+    if (elapsed > kDuration / 10 && callback) callback();
+    // Out to the peak in 0.25 s, back in the next 0.25 s (ping-pong).
+    const float half = kDuration / 2;
+    const float t = elapsed <= half ? elapsed / half : (kDuration - elapsed) / half;
+    transform().SetLocalPosition(Vector3::Lerp(start, peak, std::clamp(t, 0.f, 1.f)));
+  }
+  if (self) transform().SetLocalPosition(start);
+}
+
+}  // namespace Quillet::Scripts::Items

@@ -1,0 +1,97 @@
+// The replay command end to end: the built program plays a small scenario twice and
+// prints the same JSON lines both times.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunProgram(const std::string& cmd, int& status) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf{};
+  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  status = ::pclose(p);
+  return out;
+}
+
+std::vector<nlohmann::json> Lines(const std::string& text) {
+  std::vector<nlohmann::json> out;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    out.push_back(nlohmann::json::parse(text.substr(start, nl - start)));
+  return out;
+}
+
+TEST(Replay, PlaysAScenarioTheSameWayTwice) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-replay-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scenario = dir / "scenario.json";
+  std::ofstream(scenario) << R"({
+    "level": {"levelNum": 4, "target": {"name": "CollectItems"}, "limitType": "MOVES", "limit": 3, "colorLimit": 5,
+              "star1": 30, "star2": 60, "star3": 200,
+              "subTargetsContainers": [{"targetTemplate": "Items/Item", "count": 50, "extraObject": "item_0"}],
+              "fields": [{"cellDefaults": {"block": "EmptySquare", "direction": "down"},
+                          "legend": {"^": {"enterSquare": true}, ".": {}},
+                          "grid": ["^^^^^", ".....", ".....", ".....", "....."]}]},
+    "seed": 11,
+    "board": ["0o 1o 2o 3o 4o", "1o 2o 3o 4o 0o", "2o 3o 4o 0o 1o", "0o 0o 1o 2o 3o", "3o 4o 0o 1o 2o"],
+    "moves": [{"col": 0, "row": 0, "dir": "right"}, {"col": 2, "row": 3, "dir": "down"}]
+  })";
+  const std::string cmd = std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                          scenario.string() + " 2>/dev/null";
+  int s1 = -1, s2 = -1;
+  const std::string first = RunProgram(cmd, s1);
+  const std::string second = RunProgram(cmd, s2);
+  fs::remove_all(dir);
+  ASSERT_EQ(s1, 0);
+  ASSERT_EQ(s2, 0);
+  EXPECT_EQ(first, second);
+
+  const auto lines = Lines(first);
+  ASSERT_EQ(lines.size(), 4u) << first;
+  EXPECT_EQ(lines[0]["event"], "ready");
+  EXPECT_EQ(lines[0]["state"], "Playing");
+  EXPECT_EQ(lines[0]["board"], (nlohmann::json{"0o 1o 2o 3o 4o", "1o 2o 3o 4o 0o", "2o 3o 4o 0o 1o",
+                                                "0o 0o 1o 2o 3o", "3o 4o 0o 1o 2o"}));
+  // The first drag makes no line: refused, nothing spent.
+  EXPECT_EQ(lines[1]["event"], "move");
+  EXPECT_EQ(lines[1]["accepted"], false);
+  EXPECT_EQ(lines[1]["limit"], 3);
+  EXPECT_EQ(lines[1]["board"], lines[0]["board"]);
+  // The second makes 0 0 0 on row 3: one move, 30 points, the field refilled.
+  EXPECT_EQ(lines[2]["accepted"], true);
+  EXPECT_EQ(lines[2]["limit"], 2);
+  EXPECT_EQ(lines[2]["moveID"], 1);
+  EXPECT_GE(lines[2]["score"].get<int>(), 30);
+  for (const auto& row : lines[2]["board"]) EXPECT_EQ(row.get<std::string>().find(".."), std::string::npos) << row;
+  EXPECT_EQ(lines[3]["event"], "end");
+  for (const char* key : {"move", "accepted", "state", "score", "stars", "limit", "moveID", "board", "target"})
+    EXPECT_TRUE(lines[3].contains(key)) << key;
+}
+
+TEST(Replay, RefusesABadScenario) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-replay-bad-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scenario = dir / "scenario.json";
+  std::ofstream(scenario) << R"({"levelNum": 1, "board": ["0o 1o"], "moves": []})";
+  int status = -1;
+  const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                  scenario.string() + " 2>/dev/null",
+                              status);
+  fs::remove_all(dir);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(out.empty()) << out;
+}
+
+}  // namespace
