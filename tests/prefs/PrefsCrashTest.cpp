@@ -137,6 +137,8 @@ TEST(PrefsCrash, KilledWriterLeavesLastFinishedOrCurrentRound) {
     while (read(fds[0], &round, sizeof round) == sizeof round) finished = std::max(finished, round);
     close(fds[0]);
 
+    // A writer killed before it made the file has written nothing that could be lost.
+    if (finished == 0 && !std::filesystem::exists(file)) continue;
     // The file as the killed writer left it.
     ASSERT_EQ(IntegrityCheck(file), "ok");
 
