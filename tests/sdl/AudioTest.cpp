@@ -216,12 +216,12 @@ TEST(Sounds, WavImagesAreSixteenBitPcm) {
   EXPECT_EQ(u32(40), pcm->samples.size() * 2);
   EXPECT_EQ(int16_t(wav[44 + 20] | wav[45 + 20] << 8), pcm->samples[10]);
   // SDL reads it back as what was written.
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  ASSERT_TRUE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &spec, &buf, &len));
-  EXPECT_EQ(spec.freq, 44100);
-  EXPECT_EQ(spec.channels, 1);
+  ASSERT_TRUE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &format, &buf, &len));
+  EXPECT_EQ(format.freq, 44100);
+  EXPECT_EQ(format.channels, 1);
   EXPECT_EQ(len, pcm->samples.size() * 2);
   SDL_FreeWAV(buf);
 }
