@@ -7,14 +7,6 @@
 
 namespace art {
 
-using platform::Box;
-using platform::Canvas;
-using platform::Color;
-using platform::Paint;
-using platform::Rgb;
-using platform::Shape;
-using platform::Vector2;
-
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;

@@ -17,6 +17,18 @@
 
 namespace art {
 
+// The drawing vocabulary every picture file uses.
+using platform::Box;
+using platform::Canvas;
+using platform::Color;
+using platform::Darken;
+using platform::Lighten;
+using platform::Paint;
+using platform::Rgb;
+using platform::Shape;
+using platform::Vector2;
+using platform::WithAlpha;
+
 constexpr int kCellPx = 128;
 constexpr float kCellWorld = 1.2f;
 constexpr float kBoardPpu = float(kCellPx) / kCellWorld;   // 106.67

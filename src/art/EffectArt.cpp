@@ -9,14 +9,6 @@
 
 namespace art {
 
-using platform::Canvas;
-using platform::Color;
-using platform::Paint;
-using platform::Rgb;
-using platform::Shape;
-using platform::Vector2;
-using platform::WithAlpha;
-
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;

@@ -8,17 +8,6 @@
 
 namespace art {
 
-using platform::Box;
-using platform::Canvas;
-using platform::Color;
-using platform::Darken;
-using platform::Lighten;
-using platform::Paint;
-using platform::Rgb;
-using platform::Shape;
-using platform::Vector2;
-using platform::WithAlpha;
-
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
