@@ -222,6 +222,20 @@ static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::R
   if (self) self->CheckAndChangeTypes();
 }
 
+namespace {
+// The dragged item moves onto `to` and the other item onto `from`, in the model at once;
+// the matches both items then stand in.
+std::vector<Combine> ExchangeInModel(Item& dragged, Item& other, Blocks::Square* from, Blocks::Square* to) {
+  to->SetItem(&dragged);
+  from->SetItem(&other);
+  other.square = from;
+  dragged.square = to;
+  std::vector<Combine> combines = dragged.GetMatchesAround();
+  for (Combine& c : other.GetMatchesAround()) combines.push_back(std::move(c));
+  return combines;
+}
+}  // namespace
+
 platform::Routine Item::Switching() {
   platform::Ref<Item> self(this);
   turn::ClearMonsterActionState();
@@ -233,12 +247,7 @@ platform::Routine Item::Switching() {
   Blocks::Square* backup0 = square;
   Blocks::Square* backup1 = neighborSquare;
   // Tentative exchange in the model.
-  backup1->SetItem(this);
-  backup0->SetItem(other.get());
-  other->square = backup0;
-  square = backup1;
-  std::vector<Combine> combines2 = GetMatchesAround();
-  for (Combine& c : other->GetMatchesAround()) combines2.push_back(std::move(c));
+  std::vector<Combine> combines2 = ExchangeInModel(*this, *other, backup0, backup1);
 
   const Vector3 startPos = transform().position();
   const Vector3 target = backup1->WorldPosition();
@@ -281,12 +290,7 @@ platform::Routine Item::ConstraintSwitching() {
   platform::Ref<Item> other = switchItem;
   Blocks::Square* backup0 = square;
   Blocks::Square* backup1 = neighborSquare;
-  backup1->SetItem(this);
-  backup0->SetItem(other.get());
-  other->square = backup0;
-  square = backup1;
-  std::vector<Combine> combines2 = GetMatchesAround();
-  for (Combine& c : other->GetMatchesAround()) combines2.push_back(std::move(c));
+  std::vector<Combine> combines2 = ExchangeInModel(*this, *other, backup0, backup1);
 
   const Vector3 startPos = transform().position();
   co_await SwapMotion(self, other, startPos, backup1->WorldPosition(), false);
