@@ -1,6 +1,7 @@
 #include "board/Square.h"
 
 #include "board/FieldBoard.h"
+#include "targets/AnimateItems.h"
 #include "board/SubSquare.h"
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
@@ -542,11 +543,15 @@ void Square::DestroyBlock(bool) {
   if (!subSquares.empty()) {
     if (type == SquareTypes::JellyBlock) return;  // jelly stays under everything
     Square* layer = subSquares.back();
-    if (!layer->GetComponent<TargetScripts::TargetSystem::TargetComponent>())
+    if (!layer->GetComponent<TargetScripts::TargetSystem::TargetComponent>()) {
       if (auto* sounds = platform::SoundBase::Instance.get()) sounds->PlayOneShot("block_destroy");
+      // A block that does not count for the target drops off the bottom of the screen.
+      const platform::Vector3 scale = layer->transform().localScale();
+      System::AnimateItems::InitAnimation(&layer->gameObject(), {WorldPosition().x, -5.f}, {scale.x, scale.y}, nullptr);
+    }
     if (lm && lm->levelData && lm->levelData->targetObject) {
       Square* self = this;
-      lm->levelData->targetObject->FulfillTarget(std::span<Square* const>(&self, 1));
+      lm->levelData->targetObject->CheckSquare(std::span<Square* const>(&self, 1));
     }
     if (lm) lm->ShowPopupScore(layer->score, WorldPosition(), 5);
     LevelManager::Score += layer->score;

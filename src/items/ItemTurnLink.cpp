@@ -88,12 +88,12 @@ std::function<bool()> DestroyThroughPipeline(const std::vector<Item*>& items) {
 
 void ReportItems(std::span<Item* const> items) {
   LevelManager* lm = Controller();
-  if (lm && lm->levelData && lm->levelData->targetObject) lm->levelData->targetObject->FulfillTarget(items);
+  if (lm && lm->levelData && lm->levelData->targetObject) lm->levelData->targetObject->CheckItems(items);
 }
 
 void ReportSquares(std::span<Blocks::Square* const> squares) {
   LevelManager* lm = Controller();
-  if (lm && lm->levelData && lm->levelData->targetObject) lm->levelData->targetObject->FulfillTarget(squares);
+  if (lm && lm->levelData && lm->levelData->targetObject) lm->levelData->targetObject->CheckSquares(squares);
 }
 
 void CheckTargetItemsAfterDestroy() {

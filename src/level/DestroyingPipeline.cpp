@@ -69,7 +69,7 @@ platform::Routine DestroyingPipeline::Run() {
           std::vector<Blocks::Square*> squares;
           for (auto& r : bunch.items)
             if (r && r->square) squares.push_back(r->square);
-          lm->levelData->targetObject->FulfillTargets(std::span<Blocks::Square* const>(squares));
+          lm->levelData->targetObject->CheckSquares(std::span<Blocks::Square* const>(squares));
         }
       }
       if (bunch.delays.before) {

@@ -20,4 +20,10 @@ std::shared_ptr<SubTargetContainer> SubTargetContainer::DeepCopy() const {
   return std::make_shared<SubTargetContainer>(targetTemplate, count, extraObject);
 }
 
+std::string SubTargetContainer::IconSprite() const {
+  if (extraObject.IsSprite()) return extraObject.spriteName();
+  if (extraObject.IsTemplate() && extraObject.templ()) return TemplateData::Sprite(*extraObject.templ());
+  return {};
+}
+
 }  // namespace Quillet::Scripts::TargetScripts::TargetSystem

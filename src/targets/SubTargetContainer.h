@@ -5,6 +5,7 @@
 #include "platform/Template.h"
 
 #include <memory>
+#include <string>
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {
 
@@ -31,6 +32,9 @@ class SubTargetContainer {
   void SetCount(int i);
   // count = max(0, count + i), then preCount = count.
   void changeCount(int i);
+  // The name of the icon's sprite: the sprite itself, or a template icon's own sprite
+  // ("" with no icon).
+  std::string IconSprite() const;
   // Whether targetTemplate carries a Square component on itself or on a child.
   bool IsTargetSquare() const;
   // A new record with targetTemplate, count (into count and preCount) and extraObject;

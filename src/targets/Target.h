@@ -70,6 +70,13 @@ class Target {
   // Whether this target needs ingredients. Default: false.
   virtual bool IsIngredientRequire();
 
+  // The entry points of play: destroyed items (item destruction), a cell losing its top
+  // layer (one square at a time) and a group of cells cleared together (the destroying
+  // pipeline, falls, bonuses). They forward to FulfillTarget / FulfillTargets.
+  void CheckItems(std::span<Items::Item* const> items) { FulfillTarget(items); }
+  void CheckSquare(std::span<Blocks::Square* const> squares) { FulfillTarget(squares); }
+  void CheckSquares(std::span<Blocks::Square* const> squares) { FulfillTargets(squares); }
+
   // Member-by-member copy that shares the sub-target objects and is not subscribed to
   // OnDestroyEvent.
   std::shared_ptr<Target> DeepCopy() const;
