@@ -11,6 +11,7 @@
 #include "level/LevelFormat.h"
 #include "level/LevelManager.h"
 #include "level/ScriptableLevelManager.h"
+#include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace glimmerdale::app {
@@ -155,6 +157,17 @@ struct Runner {
   int turnEnds = 0;
   platform::Subscription<> sub;
   std::ostream& out;
+  // The sub-targets that asked for something when play began (the goal icons).
+  std::vector<std::shared_ptr<TS::TargetSystem::SubTargetContainer>> goalSubs;
+  // The move just played, as a scenario writes it (bot runs print the moves they chose).
+  std::optional<json> lastMove;
+
+  void NoteGoals() {
+    goalSubs.clear();
+    if (!lm->levelData) return;
+    for (const auto& sub : lm->levelData->subTargetsContainers)
+      if (sub && sub->count > 0) goalSubs.push_back(sub);
+  }
 
   explicit Runner(std::ostream& o) : out(o) {
     engine.scene().CreateObject("Pooler")->AddComponent<Quillet::Scripts::Items::ObjectPooler>();
@@ -178,6 +191,15 @@ struct Runner {
     j["moveID"] = lm->moveID;
     j["subLevel"] = lm->currentSubLevel;
     j["target"] = lm->levelData && lm->levelData->targetObject ? lm->levelData->targetObject->CountTarget() : 0;
+    // What each goal icon would show.
+    json goals = json::array();
+    if (lm->levelData && lm->levelData->targetObject)
+      for (const auto& sub : goalSubs)
+        if (sub) goals.push_back({{"icon", sub->IconSprite()}, {"count", lm->levelData->targetObject->GetCount(sub->IconSprite())}});
+    j["goals"] = goals;
+    j["busy"] = {{"turnLoop", lm->findMatchesStarted}, {"dragBlocked", lm->DragBlocked()},
+                 {"targetReached", lm->IsAfterTargetReached}};
+    if (lastMove) j["drag"] = *lastMove;
     j["board"] = BoardRows(lm->field());
     out << j.dump() << '\n';
     out.flush();
@@ -191,6 +213,10 @@ struct Runner {
     return s == GameState::Win || s == GameState::GameOver ||
            ((s == GameState::PreFailed || s == GameState::BombFailed) && MenuReference::IsShown(m.PreFailedMenu));
   }
+
+  // A move as the bot plays it: like a player, the next one comes as soon as the field
+  // has settled (the turn end follows 4 s later, while play goes on).
+  bool playerPace = false;
 
   bool Move(int col, int row, platform::Vector3 drag, bool& accepted) {
     accepted = false;
@@ -212,11 +238,54 @@ struct Runner {
       return true;
     }
     it->dragThis = false;
-    engine.RunUntil([&] { return turnEnds > ends || lm->gameStatus() != GameState::Playing; }, 60.f);
+    if (playerPace)
+      engine.RunUntil([&] { return (!lm->findMatchesStarted && !lm->DragBlocked()) || lm->gameStatus() != GameState::Playing; }, 60.f);
+    else
+      engine.RunUntil([&] { return turnEnds > ends || lm->gameStatus() != GameState::Playing; }, 60.f);
     return true;
   }
 };
 
+
+// The bot: picks the swap that lines up the most, counting lines of colours the level's
+// goals still ask for ten times; ties go to the lowest row, then the leftmost. Swaps the
+// game refused on this board are not tried again.
+struct BotMove {
+  int col = 0, row = 0;
+  const char* dir = "right";
+};
+
+class Bot {
+ public:
+  std::optional<BotMove> Next(const FieldBoard& f, const LevelData& level, int moveID) {
+    if (moveID != lastMoveID_) refused_.clear();
+    lastMoveID_ = moveID;
+    std::vector<int> wanted(16, 0);
+    for (const auto& sub : level.subTargetsContainers)
+      if (sub && sub->preCount > 0 && sub->color >= 0 && sub->color < 16) wanted[size_t(sub->color)] = 1;
+    auto worth = [&](int lined, int colour) {
+      return lined ? lined + (colour >= 0 && colour < 16 ? 10 * wanted[size_t(colour)] : 0) : 0;
+    };
+    std::optional<BotMove> best;
+    int bestValue = 0;
+    for (const auto& m : Quillet::Scripts::System::FindSwapMoves(f)) {
+      const bool right = m.to.x != m.from.x;
+      if (refused_.count(Key(m.from.x, m.from.y, right ? 0 : 1))) continue;
+      const int value = worth(m.linedFrom, m.colourFrom) + worth(m.linedTo, m.colourTo) + (m.bonus ? 20 : 0);
+      if (value > bestValue) {
+        bestValue = value;
+        best = BotMove{m.from.x, m.from.y, right ? "right" : "down"};
+      }
+    }
+    return best;
+  }
+  void Refused(const BotMove& m) { refused_.insert(Key(m.col, m.row, std::string_view(m.dir) == "down")); }
+
+ private:
+  static int Key(int c, int r, int d) { return (r * 64 + c) * 2 + d; }
+  std::set<int> refused_;
+  int lastMoveID_ = -1;
+};
 }  // namespace
 
 int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostream& out) {
@@ -275,6 +344,14 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
       return 2;
     }
   }
+  // "limit": the shipped level with another limit (moves or seconds).
+  if (sc.contains("limit")) {
+    if (!sc["limit"].is_number_integer() || sc["limit"].get<int>() < 1) {
+      std::cerr << "replay: " << scenarioFile << ": limit must be a whole number above 0\n";
+      return 2;
+    }
+    stored->limit = sc["limit"].get<int>();
+  }
   if (!TS::TargetKinds::Has(stored->target.name)) TS::TargetKinds::Register<StandInTarget>(stored->target.name);
 
   struct Moves {
@@ -282,7 +359,15 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
     platform::Vector3 drag;
   };
   std::vector<Moves> moves;
-  for (const auto& m : sc.value("moves", json::array())) {
+  // "moves": "bot" lets the bot choose, up to "botMoves" tries (default 200).
+  const bool byBot = sc.contains("moves") && sc["moves"] == "bot";
+  const int botMoves = sc.value("botMoves", 200);
+  const json listed = byBot ? json::array() : sc.value("moves", json::array());
+  if (!listed.is_array()) {
+    std::cerr << "replay: " << scenarioFile << ": moves must be a list of drags or \"bot\"\n";
+    return 2;
+  }
+  for (const auto& m : listed) {
     const std::string dir = m.value("dir", "");
     platform::Vector3 drag;  // drag start minus pointer: against the finger
     if (dir == "left") drag = {1, 0, 0};
@@ -296,7 +381,14 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
     moves.push_back({m.value("col", 0), m.value("row", 0), drag});
   }
 
+  const std::string pace = sc.value("pace", byBot ? "player" : "turn");
+  if (pace != "player" && pace != "turn") {
+    std::cerr << "replay: " << scenarioFile << ": pace must be \"player\" or \"turn\"\n";
+    return 2;
+  }
+
   Runner run(out);
+  run.playerPace = pace == "player";
   LevelManager::LevelSource = [stored](int) { return stored; };
   platform::PlayerPrefs::SetInt("OpenLevel", levelNum);
   run.lm->gameStatus(GameState::PrepareGame);
@@ -306,17 +398,52 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
     return 2;
   }
   run.engine.RunUntil([&] { return run.lm->gameStatus() == GameState::Playing; }, 30.f);
+  run.NoteGoals();
   run.Print("ready", -1, false);
 
-  for (size_t i = 0; i < moves.size() && run.lm->gameStatus() == GameState::Playing; ++i) {
+  int played = 0;
+  for (size_t i = 0; i < moves.size() && run.lm->gameStatus() == GameState::Playing; ++i, ++played) {
     bool accepted = false;
     run.Move(moves[i].col, moves[i].row, moves[i].drag, accepted);
     run.Print("move", int(i), accepted);
   }
-  run.engine.RunUntil([&] { return run.Ended() || run.lm->gameStatus() == GameState::Playing; }, 60.f);
-  // After the last move a level in its win sequence or failure still runs to its end.
-  if (run.lm->gameStatus() != GameState::Playing) run.engine.RunUntil([&] { return run.Ended(); }, 60.f);
-  run.Print("end", int(moves.size()), false);
+  if (byBot) {
+    Bot bot;
+    // The bot plays until the level ends or is won, waiting out regenerations and field
+    // changes (at most ten minutes of game time).
+    for (int waits = 0; played < botMoves && !run.Ended() && !run.lm->IsAfterTargetReached && waits < 1200;) {
+      const FieldBoard* f = run.lm->field();
+      std::optional<BotMove> m;
+      if (run.lm->gameStatus() == GameState::Playing && !run.lm->DragBlocked() && f && run.lm->levelData)
+        m = bot.Next(*f, *run.lm->levelData, run.lm->moveID);
+      if (!m) {
+        run.engine.RunSeconds(0.5f);
+        ++waits;
+        continue;
+      }
+      ++played;
+      const platform::Vector3 drag = std::string_view(m->dir) == "right" ? platform::Vector3{-1, 0, 0}
+                                                                          : platform::Vector3{0, 1, 0};
+      bool accepted = false;
+      run.lastMove = json{{"col", m->col}, {"row", m->row}, {"dir", m->dir}};
+      if (!run.Move(m->col, m->row, drag, accepted) || !accepted) bot.Refused(*m);
+      run.Print("move", played - 1, accepted);
+    }
+    run.lastMove.reset();
+  }
+  // After the last move: a level in its win sequence or failure runs to its end; play
+  // that stands idle gets the turn end that may still be due (4 s after the field settled).
+  auto idle = [&] {
+    LevelManager& lm = *run.lm;
+    return lm.gameStatus() == GameState::Playing && !lm.IsAfterTargetReached && !lm.findMatchesStarted &&
+           !lm.DragBlocked();
+  };
+  run.engine.RunUntil([&] { return run.Ended(); }, idle() ? 4.5f : 0.f);
+  if (!run.Ended() && !idle()) run.engine.RunUntil([&] { return run.Ended() || idle(); }, 90.f);
+  // "giveUp": at the failure menu the player gives up (the level is lost, a life spent).
+  if (sc.value("giveUp", false) && MenuReference::Press(MenuReference::Get().PreFailedMenu.get(), "Close"))
+    run.engine.RunUntil([&] { return run.lm->gameStatus() == GameState::GameOver; }, 10.f);
+  run.Print("end", played, false);
   LevelManager::LevelSource = nullptr;
   return 0;
 }

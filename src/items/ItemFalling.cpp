@@ -230,7 +230,11 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
         Item* other = hits[h].collider ? hits[h].collider->GetComponent<Item>() : nullptr;
         if (other && other != this) ahead = other;
       }
-      const bool hold = ahead && ahead->falling && square &&
+      // The ray starts half a cell behind this item, so it can also meet the item falling
+      // right behind; only one in front holds this one back (two items close together
+      // would otherwise each wait for the other for ever).
+      const bool inFront = ahead && Vector2::Dot(Flat(ahead->transform().position() - pos), dir) > 0;
+      const bool hold = inFront && ahead->falling && square &&
                         SameDir(dir, Flat(square->WorldPosition() - startPos)) && SameDir(dir, square->direction) &&
                         ShouldSkipItem(ahead);
       if (hold) {

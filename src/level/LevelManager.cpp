@@ -7,6 +7,7 @@
 #include "level/LoadingManager.h"
 #include "level/Waits.h"
 #include "matching/CombineManager.h"
+#include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -152,7 +153,13 @@ void LevelManager::ShowPopupScore(int value, platform::Vector3 pos, int color) {
 // ======================================================================================
 
 LevelEconomy LevelManager::Economy;
-std::function<bool(Level::FieldBoard&)> LevelManager::NoPossibleMove;
+std::function<bool(Level::FieldBoard&)> LevelManager::NoPossibleMove = [](Level::FieldBoard& f) {
+  // A swap or a turn loop under way (the player moved during the turn end's wait) leaves
+  // the field to be judged at that move's own turn end.
+  const LevelManager* lm = THIS.get();
+  if (lm && (lm->dragBlocked || lm->findMatchesStarted)) return false;
+  return !System::HasPossibleMove(f);
+};
 std::function<std::shared_ptr<Level::LevelData>(int)> LevelManager::LevelSource;
 std::function<bool()> LevelManager::BombExpired;
 int LevelManager::passLevelCounter = 0;
@@ -405,6 +412,9 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
   if (tutorialTime && !item->tutorialUsableItem) return nullptr;
   if (DragBlocked()) return nullptr;
   if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return nullptr;
+  // Once the target is reached the remaining moves are being turned into bonuses: a swap
+  // now would cost a move the level no longer has.
+  if (IsAfterTargetReached) return nullptr;
   OnStartPlay.Raise();
   tutorialTime = false;
   const BoostType armed = ActivatedBoost()->type;
@@ -723,6 +733,9 @@ Routine LevelManager::PreCheckWinORlose() {
         Item* partner = all.empty() ? nullptr : all[size_t(platform::Random::Range(0, int(all.size())))];
         it->Check(it, partner);
       } else {
+        // No combination is being resolved any more: an item still protected by the last
+        // one would refuse and be picked again for ever.
+        it->dontDestroyForThisCombine = false;
         it->DestroyItem(false, true);
       }
       DragBlocked(true);

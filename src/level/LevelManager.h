@@ -113,8 +113,8 @@ class LevelManager : public platform::Component {
   // ---- Turn (turn interface stable) ----
   // Lives and boosters; see LevelEconomy.
   static LevelEconomy Economy;
-  // The possible-move search: true when the current field has no move left. Empty (no
-  // search yet): there always is a move.
+  // Whether the current field has no move left (then it is regenerated). Starts as the
+  // swap search of matching/SwapMoves.h; empty: there always is a move.
   static std::function<bool(FieldBoard&)> NoPossibleMove;
   // Stored records given in code (tests, the replay): when it answers a record for a
   // level number, that record is played instead of the content's.

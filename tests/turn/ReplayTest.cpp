@@ -94,4 +94,53 @@ TEST(Replay, RefusesABadScenario) {
   EXPECT_TRUE(out.empty()) << out;
 }
 
+// The shipped scenarios: level 1 won by a list of drags, and lost when its moves run
+// out; the goal counts only ever fall.
+TEST(Replay, ShippedLevelOneIsWonByItsMoveListAndLostWhenTheMovesRunOut) {
+  struct Case {
+    const char* file;
+    const char* endState;
+  };
+  for (const Case& c : {Case{"level1-win.json", "Win"}, Case{"level1-lose.json", "GameOver"}}) {
+    SCOPED_TRACE(c.file);
+    int status = -1;
+    const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                           GD_SCENARIO_DIR + "/" + c.file + " 2>/dev/null",
+                                       status);
+    ASSERT_EQ(status, 0);
+    const auto lines = Lines(out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back()["event"], "end");
+    EXPECT_EQ(lines.back()["state"], c.endState);
+    const auto& startGoals = lines.front()["goals"];
+    ASSERT_EQ(startGoals.size(), 2u);
+    EXPECT_EQ(startGoals[0]["icon"], "item_0");
+    EXPECT_EQ(startGoals[0]["count"], 20);
+    for (size_t i = 1; i < lines.size(); ++i)
+      for (size_t g = 0; g < 2; ++g)
+        EXPECT_LE(lines[i]["goals"][g]["count"].get<int>(), lines[i - 1]["goals"][g]["count"].get<int>());
+    const bool won = std::string(c.endState) == "Win";
+    EXPECT_EQ(lines.back()["target"] == 0, won);
+    EXPECT_EQ(lines.back()["limit"], 0);
+  }
+}
+
+TEST(Replay, TheBotPlaysAShippedScoreLevelToItsEnd) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-replay-bot-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scenario = dir / "scenario.json";
+  std::ofstream(scenario) << R"({"levelNum": 6, "seed": 1, "moves": "bot"})";
+  int status = -1;
+  const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                         scenario.string() + " 2>/dev/null",
+                                     status);
+  fs::remove_all(dir);
+  ASSERT_EQ(status, 0);
+  const auto lines = Lines(out);
+  ASSERT_GE(lines.size(), 3u);
+  const std::string end = lines.back()["state"];
+  EXPECT_TRUE(end == "Win" || end == "PreFailed") << end;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].contains("drag")) << "a bot move names its drag";
+}
+
 }  // namespace

@@ -1,0 +1,85 @@
+#include "matching/SwapMoves.h"
+
+#include "board/FieldBoard.h"
+#include "board/Square.h"
+#include "items/Item.h"
+
+#include <utility>
+
+namespace Quillet::Scripts::System {
+
+namespace {
+
+struct Cell {
+  int colour = -1;        // -1: nothing that lines up
+  bool movable = false;   // an item that may leave its cell
+  ItemsTypes kind = ItemsTypes::NONE;
+};
+
+bool IsBonus(ItemsTypes t) {
+  return t == ItemsTypes::HORIZONTAL_STRIPED || t == ItemsTypes::VERTICAL_STRIPED || t == ItemsTypes::PACKAGE ||
+         t == ItemsTypes::MARMALADE || t == ItemsTypes::MULTICOLOR;
+}
+
+}  // namespace
+
+std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
+  const int cols = f.fieldData.maxCols, rows = f.fieldData.maxRows;
+  std::vector<Cell> grid(size_t(std::max(0, cols * rows)));
+  auto at = [&](int c, int r) -> Cell& { return grid[size_t(c + r * cols)]; };
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const Blocks::Square* sq = f.GetSquare(c, r);
+      const Items::Item* it = sq && !sq->IsNone() ? sq->item : nullptr;
+      if (!it || it->destroying || it->falling) continue;
+      Cell& cell = at(c, r);
+      cell.movable = sq->CanGoOut();
+      cell.kind = it->currentType;
+      if (it->colorableComponent && it->currentType != ItemsTypes::MULTICOLOR) cell.colour = it->color();
+    }
+  auto lined = [&](int c, int r) {
+    const int colour = at(c, r).colour;
+    if (colour < 0) return 0;
+    int h = 1, v = 1;
+    for (int x = c - 1; x >= 0 && at(x, r).colour == colour; --x) ++h;
+    for (int x = c + 1; x < cols && at(x, r).colour == colour; ++x) ++h;
+    for (int y = r - 1; y >= 0 && at(c, y).colour == colour; --y) ++v;
+    for (int y = r + 1; y < rows && at(c, y).colour == colour; ++y) ++v;
+    return (h >= 3 ? h : 0) + (v >= 3 ? v : 0);
+  };
+  std::vector<SwapMove> out;
+  for (int r = rows - 1; r >= 0; --r)
+    for (int c = 0; c < cols; ++c)
+      for (int d = 0; d < 2; ++d) {
+        const int c2 = c + (d == 0), r2 = r + (d == 1);
+        if (c2 >= cols || r2 >= rows) continue;
+        Cell& a = at(c, r);
+        Cell& b = at(c2, r2);
+        if (!a.movable || !b.movable) continue;
+        SwapMove m{{c, r}, {c2, r2}};
+        m.bonus = a.kind == ItemsTypes::MULTICOLOR || b.kind == ItemsTypes::MULTICOLOR || (IsBonus(a.kind) && IsBonus(b.kind));
+        if (a.colour != b.colour) {
+          std::swap(a, b);
+          m.linedFrom = lined(c, r);
+          m.linedTo = lined(c2, r2);
+          m.colourFrom = a.colour;
+          m.colourTo = b.colour;
+          std::swap(a, b);
+        }
+        if (m.bonus || m.linedFrom || m.linedTo) out.push_back(m);
+      }
+  return out;
+}
+
+bool HasPossibleMove(const Level::FieldBoard& field) {
+  // A field still in motion (a new move already under way) is not judged: items in the
+  // air would count as missing.
+  for (const Blocks::Square* sq : field.squaresArray) {
+    if (!sq || sq->IsNone()) continue;
+    if (sq->item && (sq->item->falling || sq->item->destroying || sq->item->needFall)) return true;
+    if (!sq->item && sq->IsFree()) return true;
+  }
+  return !FindSwapMoves(field).empty();
+}
+
+}  // namespace Quillet::Scripts::System
