@@ -7,6 +7,7 @@
 #include "items/ObjectPooler.h"
 #include "level/LevelData.h"
 #include "level/LevelManager.h"
+#include "matching/SwapMoves.h"
 #include "platform/Engine.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -69,81 +70,109 @@ std::shared_ptr<LevelData> Level30() {
   return l;
 }
 
-int ColourAt(const FieldBoard& f, int c, int r) {
-  const Square* s = f.GetSquare(c, r);
-  return s && s->item && s->item->Combinable && s->item->colorableComponent ? s->item->color() : -1;
-}
+// A fresh world with the level started and in play.
+struct World {
+  platform::Engine engine;
+  LevelManager* lm = nullptr;
+  int turnEnds = 0;
+  platform::Subscription<> sub;
 
-bool LineThrough(const FieldBoard& f, int c, int r, int colour, int swapC, int swapR, int otherColour) {
-  auto at = [&](int cc, int rr) { return cc == swapC && rr == swapR ? otherColour : ColourAt(f, cc, rr); };
-  if (colour < 0) return false;
-  int h = 1, v = 1;
-  for (int d = 1; at(c - d, r) == colour; ++d) ++h;
-  for (int d = 1; at(c + d, r) == colour; ++d) ++h;
-  for (int d = 1; at(c, r - d) == colour; ++d) ++v;
-  for (int d = 1; at(c, r + d) == colour; ++d) ++v;
-  return h >= 3 || v >= 3;
-}
-
-// The first swap to the right or downward that makes a line: (col, row, right?).
-std::optional<std::tuple<int, int, bool>> FindMove(const FieldBoard& f) {
-  for (int r = 0; r < 9; ++r)
-    for (int c = 0; c < 9; ++c)
-      for (bool right : {true, false}) {
-        const int c2 = right ? c + 1 : c, r2 = right ? r : r + 1;
-        const int a = ColourAt(f, c, r), b = ColourAt(f, c2, r2);
-        if (a < 0 || b < 0 || a == b) continue;
-        // a moves to (c2, r2), b to (c, r).
-        if (LineThrough(f, c2, r2, a, c, r, b) || LineThrough(f, c, r, b, c2, r2, a)) return std::tuple{c, r, right};
-      }
-  return std::nullopt;
-}
-
-void BM_Play30Moves(benchmark::State& state) {
-  spdlog::set_level(spdlog::level::off);
-  platform::Resources::SetRoot(GD_CONTENT_DIR);
-  static const bool registered =
-      Quillet::Scripts::TargetScripts::TargetKinds::Register<EndlessTarget>("EndlessTarget");
-  (void)registered;
-  double gameSeconds = 0;
-  int accepted = 0;
-  for (auto _ : state) {
-    platform::Engine engine;
+  World() {
     platform::Random::InitState(42);
     LevelManager::Score = 0;
     engine.scene().CreateObject("Pooler")->AddComponent<Quillet::Scripts::Items::ObjectPooler>();
     platform::GameObject* cam = engine.scene().CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->AddComponent<platform::Camera>();
-    LevelManager* lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
-    int turnEnds = 0;
-    platform::Subscription<> sub(LevelManager::OnTurnEnd, [&] { ++turnEnds; });
+    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
+    sub = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { ++turnEnds; });
     engine.RunFrames(1);
     auto level = Level30();
     LevelManager::LevelSource = [level](int) { return level; };
     lm->gameStatus(GameState::PrepareGame);
     engine.RunUntil([&] { return lm->gameStatus() == GameState::Playing; }, 30.f);
-    for (int m = 0; m < 30 && lm->gameStatus() == GameState::Playing; ++m) {
-      engine.RunUntil([&] { return !lm->DragBlocked(); }, 5.f);
-      auto move = FindMove(*lm->field());
-      if (!move) break;
-      auto [c, r, right] = *move;
-      Item* it = lm->field()->GetSquare(c, r)->item;
-      const platform::Vector3 p = it->transform().position();
-      if (lm->PressAt({p.x, p.y}) != it) break;
-      const int ends = turnEnds;
-      it->SwitchDirection(right ? platform::Vector3{-1, 0, 0} : platform::Vector3{0, 1, 0});
-      it->dragThis = false;
-      engine.RunUntil([&] { return turnEnds > ends || lm->gameStatus() != GameState::Playing; }, 60.f);
+  }
+  ~World() { LevelManager::LevelSource = nullptr; }
+
+  bool Settled() const { return !lm->findMatchesStarted && !lm->DragBlocked(); }
+
+  // Drags the first swap of the search; false when there is none or the press failed.
+  bool Move() {
+    engine.RunUntil([&] { return !lm->DragBlocked(); }, 5.f);
+    auto moves = Quillet::Scripts::System::FindSwapMoves(*lm->field());
+    if (moves.empty()) return false;
+    const auto& m = moves.front();
+    Item* it = lm->field()->GetSquare(m.from.x, m.from.y)->item;
+    const platform::Vector3 p = it->transform().position();
+    if (lm->PressAt({p.x, p.y}) != it) return false;
+    it->SwitchDirection(m.to.x != m.from.x ? platform::Vector3{-1, 0, 0} : platform::Vector3{0, 1, 0});
+    it->dragThis = false;
+    return true;
+  }
+};
+
+// Moves come as a player's do: as soon as the field has settled (the turn end follows
+// 4 s later while play goes on); after the last move the level runs to its turn end.
+void BM_Play30Moves(benchmark::State& state) {
+  spdlog::set_level(spdlog::level::off);
+  platform::Resources::SetRoot(GD_CONTENT_DIR);
+  static const bool registered =
+      Quillet::Scripts::TargetScripts::TargetKinds::Register<EndlessTarget>("EndlessTarget");
+  (void)registered;
+  double gameSeconds = 0, frames = 0;
+  int accepted = 0;
+  for (auto _ : state) {
+    World w;
+    for (int m = 0; m < 30 && w.lm->gameStatus() == GameState::Playing; ++m) {
+      if (!w.Move()) break;
+      w.engine.RunSeconds(0.45f);
+      w.engine.RunUntil([&] { return w.Settled() || w.lm->gameStatus() != GameState::Playing; }, 60.f);
       ++accepted;
     }
-    gameSeconds += engine.time().time;
-    LevelManager::LevelSource = nullptr;
+    const int ends = w.turnEnds;
+    w.engine.RunUntil([&] { return w.turnEnds > ends || w.lm->gameStatus() != GameState::Playing; }, 10.f);
+    gameSeconds += w.engine.time().time;
+    frames += double(w.engine.time().frameCount);
   }
   state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
   state.counters["moves"] = benchmark::Counter(double(accepted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Play30Moves)->Unit(benchmark::kMillisecond);
+
+// One frame on a busy 9 x 9 field: a move has just been made and its matches are
+// destroyed, items fall and new ones enter. Each iteration makes a move and steps the
+// frames until the field settles; the time is per frame.
+void BM_BusyFrame(benchmark::State& state) {
+  spdlog::set_level(spdlog::level::off);
+  platform::Resources::SetRoot(GD_CONTENT_DIR);
+  static const bool registered =
+      Quillet::Scripts::TargetScripts::TargetKinds::Register<EndlessTarget>("EndlessTarget");
+  (void)registered;
+  World w;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool moved = w.Move();
+    state.ResumeTiming();
+    if (!moved) {
+      state.SkipWithError("no move left");
+      break;
+    }
+    int n = 0;
+    do {
+      w.engine.Step(1.f / 60.f);
+      ++n;
+    } while ((n < 27 || !w.Settled()) && n < 600);
+    frames += n;
+  }
+  state.SetItemsProcessed(frames);
+  state.counters["frames_per_move"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+  state.counters["us_per_frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                         benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

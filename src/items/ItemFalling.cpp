@@ -99,21 +99,26 @@ void Item::CheckNearEmptySquares() {
   if (!square || !square->field || !square->CanGoOut() || turn::StopFall()) return;
   const Vector2 fd = square->direction;
   if (fd == Vector2{}) return;
-  const Vector2 down{0, -1};
-  float angle = std::acos(std::clamp(down.x * fd.normalized().x + down.y * fd.normalized().y, -1.f, 1.f)) /
-                platform::Deg2Rad;
-  // z of (1, 1, 0) x (fd, 0)
-  if (1.f * fd.y - 1.f * fd.x < 0) angle = std::fmod(360.f - angle, 360.f);
   auto rotate = [](Vector2 v, float deg) {
     const float r = deg * platform::Deg2Rad;
     return Vector2{v.x * std::cos(r) - v.y * std::sin(r), v.x * std::sin(r) + v.y * std::cos(r)};
   };
-  const Vector2 v = rotate({1, 1}, angle);
-  const Vector2 w = rotate(v, 90);
+  Vector2 v{1, 1}, w{-1, 1};  // straight down, the usual case: (col + 1, row + 1), (col - 1, row + 1)
+  if (fd != Vector2{0, -1}) {
+    const Vector2 down{0, -1};
+    float angle = std::acos(std::clamp(down.x * fd.normalized().x + down.y * fd.normalized().y, -1.f, 1.f)) /
+                  platform::Deg2Rad;
+    // z of (1, 1, 0) x (fd, 0)
+    if (1.f * fd.y - 1.f * fd.x < 0) angle = std::fmod(360.f - angle, 360.f);
+    v = rotate({1, 1}, angle);
+    w = rotate(v, 90);
+  }
   bool found = false;
   for (Vector2 offset : {v, w}) {
     Square* candidate = square->field->GetSquare(square->GetPosition() + offset);
-    if (candidate && !candidate->IsItemAbove() && GetBarrierBefore(candidate)) found = CheckNearSquare(found, candidate);
+    // A cell that holds an item or is a hole takes nothing: skip the walks up its column.
+    if (!candidate || candidate->item || candidate->IsNone()) continue;
+    if (!candidate->IsItemAbove() && GetBarrierBefore(candidate)) found = CheckNearSquare(found, candidate);
   }
 }
 

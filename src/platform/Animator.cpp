@@ -27,14 +27,14 @@ void Store(Map& m, std::string_view name, V v) {
 }
 }  // namespace
 
-void Animator::SetTrigger(std::string_view name) { Store(triggers_, name, true); }
-void Animator::ResetTrigger(std::string_view name) { Store(triggers_, name, false); }
+void Animator::SetTrigger(std::string_view name) { Store(triggers_, name, true); transitionsDirty_ = true; }
+void Animator::ResetTrigger(std::string_view name) { Store(triggers_, name, false); transitionsDirty_ = true; }
 bool Animator::IsTriggerSet(std::string_view name) const { return Lookup(triggers_, name, false); }
-void Animator::SetBool(std::string_view name, bool v) { Store(bools_, name, v); }
+void Animator::SetBool(std::string_view name, bool v) { Store(bools_, name, v); transitionsDirty_ = true; }
 bool Animator::GetBool(std::string_view name) const { return Lookup(bools_, name, false); }
-void Animator::SetFloat(std::string_view name, float v) { Store(floats_, name, v); }
+void Animator::SetFloat(std::string_view name, float v) { Store(floats_, name, v); transitionsDirty_ = true; }
 float Animator::GetFloat(std::string_view name) const { return Lookup(floats_, name, 0.f); }
-void Animator::SetInteger(std::string_view name, int v) { Store(ints_, name, v); }
+void Animator::SetInteger(std::string_view name, int v) { Store(ints_, name, v); transitionsDirty_ = true; }
 int Animator::GetInteger(std::string_view name) const { return Lookup(ints_, name, 0); }
 
 // ---- States and clips ------------------------------------------------------------------
@@ -82,19 +82,28 @@ void Animator::Enter(const std::string& state, float time) {
   time_ = time;
   held_ = false;
   ++entries_;
+  transitionsDirty_ = true;
+  stateClipValid_ = false;
 }
 
 void Animator::AddClip(AnimationClip clip) {
   std::stable_sort(clip.events.begin(), clip.events.end(),
                    [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  stateClipValid_ = false;
   for (auto& c : clips_)
     if (c.name == clip.name) { c = std::move(clip); return; }
   clips_.push_back(std::move(clip));
 }
 
-void Animator::AddTransition(AnimatorTransition t) { transitions_.push_back(std::move(t)); }
+void Animator::AddTransition(AnimatorTransition t) {
+  transitions_.push_back(std::move(t));
+  transitionsDirty_ = true;
+}
 
-void Animator::SetDefaultState(std::string state) { default_ = std::move(state); }
+void Animator::SetDefaultState(std::string state) {
+  default_ = std::move(state);
+  transitionsDirty_ = true;
+}
 
 void Animator::Rebind() {
   triggers_.clear();
@@ -147,6 +156,7 @@ bool Animator::SendEvents(size_t clipIndex, float from, float to, bool atEnd, ui
 // ---- Frame -----------------------------------------------------------------------------
 
 bool Animator::CheckTransitions() {
+  if (!transitionsDirty_) return false;
   for (auto& t : transitions_) {
     if (t.kind == AnimatorTransition::Kind::Trigger) {
       if (!t.from.empty() && t.from != state_) continue;
@@ -173,6 +183,7 @@ bool Animator::CheckTransitions() {
       return true;
     }
   }
+  transitionsDirty_ = false;
   return false;
 }
 
@@ -193,9 +204,13 @@ void Animator::Update() {
   const float dt = Time::deltaTime() * speed;
   const float prev = time_;
   time_ += dt;
-  size_t idx = clips_.size();
-  for (size_t i = 0; i < clips_.size(); ++i)
-    if (clips_[i].name == state_) { idx = i; break; }
+  if (!stateClipValid_) {
+    stateClip_ = clips_.size();
+    for (size_t i = 0; i < clips_.size(); ++i)
+      if (clips_[i].name == state_) { stateClip_ = i; break; }
+    stateClipValid_ = true;
+  }
+  const size_t idx = stateClip_;
   if (idx == clips_.size() || held_ || dt <= 0) return;
 
   const uint64_t entry = entries_;

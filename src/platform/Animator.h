@@ -131,6 +131,11 @@ class Animator : public Component {
 
   std::vector<AnimationClip> clips_;
   std::vector<AnimatorTransition> transitions_;
+  // Transitions are looked at again only after a parameter, the state or the graph changed.
+  bool transitionsDirty_ = true;
+  // The clip of the current state (recomputed after Enter or AddClip).
+  size_t stateClip_ = 0;
+  bool stateClipValid_ = false;
   std::string default_;
   std::string state_;
   float time_ = 0;

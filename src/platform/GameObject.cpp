@@ -19,7 +19,6 @@ Transform& Component::transform() const { return go_->transform(); }
 Scene& Component::scene() const { return go_->scene(); }
 bool Component::CompareTag(std::string_view tag) const { return go_->CompareTag(tag); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && IsAlive() && go_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool e) {
   if (enabled_ == e || !IsAlive()) return;
@@ -54,17 +53,17 @@ void Component::Invoke(std::function<void()> fn, float delay) {
 // ---- Transform -------------------------------------------------------------------------
 
 namespace {
-// 2-D affine map: world = R(rot) * S(scale) * local + pos, composed along the parents.
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1;  // [a c; b d]
-  float tx = 0, ty = 0, tz = 0;
-  float rot = 0;
-  Vector3 scale{1, 1, 1};
-  Vector3 Apply(Vector3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z * scale.z + tz}; }
-};
+using Affine = Transform::World;
+
+Vector3 Apply(const Affine& m, Vector3 p) { return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty, p.z * m.scale.z + m.tz}; }
 
 Affine Local(Vector3 pos, Vector3 scale, float rotDeg) {
-  float r = rotDeg * Deg2Rad, cs = std::cos(r), sn = std::sin(r);
+  float cs = 1, sn = 0;
+  if (rotDeg != 0) {
+    const float r = rotDeg * Deg2Rad;
+    cs = std::cos(r);
+    sn = std::sin(r);
+  }
   Affine m;
   m.a = cs * scale.x; m.b = sn * scale.x;
   m.c = -sn * scale.y; m.d = cs * scale.y;
@@ -77,18 +76,11 @@ Affine Compose(const Affine& p, const Affine& l) {
   Affine m;
   m.a = p.a * l.a + p.c * l.b; m.b = p.b * l.a + p.d * l.b;
   m.c = p.a * l.c + p.c * l.d; m.d = p.b * l.c + p.d * l.d;
-  Vector3 t = p.Apply({l.tx, l.ty, l.tz});
+  Vector3 t = Apply(p, {l.tx, l.ty, l.tz});
   m.tx = t.x; m.ty = t.y; m.tz = t.z;
   m.rot = p.rot + l.rot;
   m.scale = Vector3::Scale(p.scale, l.scale);
   return m;
-}
-
-Affine WorldOf(const GameObject* go) {
-  const Transform& t = go->transform();
-  Affine l = Local(t.localPosition(), t.localScale(), t.localRotation());
-  if (Transform* p = t.parent()) return Compose(WorldOf(&p->gameObject()), l);
-  return l;
 }
 
 Vector3 Inverse(const Affine& m, Vector3 w) {
@@ -100,22 +92,39 @@ Vector3 Inverse(const Affine& m, Vector3 w) {
 }
 }  // namespace
 
-Vector3 Transform::position() const { return WorldOf(go_).Apply({}); }
+const Transform::World& Transform::world() const {
+  if (!worldValid_) {
+    const Affine l = Local(localPosition_, localScale_, localRotation_);
+    world_ = parent_ ? Compose(parent_->transform().world(), l) : l;
+    worldValid_ = true;
+  }
+  return world_;
+}
+
+void Transform::Invalidate() {
+  worldValid_ = false;
+  for (GameObject* c : children_)
+    if (c->transform().worldValid_) c->transform().Invalidate();
+}
+
+Vector3 Transform::position() const { return Apply(world(), {}); }
 
 void Transform::SetPosition(Vector3 world) {
-  if (parent_) localPosition_ = Inverse(WorldOf(parent_), world);
+  if (parent_) localPosition_ = Inverse(parent_->transform().world(), world);
   else localPosition_ = world;
+  Changed();
 }
 
-float Transform::rotation() const { return WorldOf(go_).rot; }
+float Transform::rotation() const { return world().rot; }
 
 void Transform::SetRotation(float worldDegrees) {
-  localRotation_ = parent_ ? worldDegrees - WorldOf(parent_).rot : worldDegrees;
+  localRotation_ = parent_ ? worldDegrees - parent_->transform().world().rot : worldDegrees;
+  Changed();
 }
 
-Vector3 Transform::lossyScale() const { return WorldOf(go_).scale; }
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldOf(go_).Apply(local); }
-Vector3 Transform::InverseTransformPoint(Vector3 world) const { return Inverse(WorldOf(go_), world); }
+Vector3 Transform::lossyScale() const { return world().scale; }
+Vector3 Transform::TransformPoint(Vector3 local) const { return Apply(world(), local); }
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return Inverse(this->world(), world); }
 
 Transform* Transform::parent() const { return parent_ ? &parent_->transform() : nullptr; }
 
@@ -166,12 +175,14 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   std::erase(oldSib, go_);
   parent_ = np;
   (np ? np->transform().children_ : scene.roots_).push_back(go_);
+  Invalidate();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vector3 ps = p ? p->lossyScale() : Vector3{1, 1, 1};
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    Changed();
   }
   // The object's place in an active or inactive hierarchy may have changed.
   bool nowActive = go_->activeSelf_ && (!np || np->activeInHierarchy());

@@ -4,6 +4,7 @@
 #include "platform/Object.h"
 #include "platform/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,9 +41,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // A class that does not override one of these is skipped by the frame loop from the
+  // first call on (the base versions only note that there is nothing to do).
+  virtual void FixedUpdate() { idleHooks_ |= kNoFixedUpdate; }
+  virtual void Update() { idleHooks_ |= kNoUpdate; }
+  virtual void LateUpdate() { idleHooks_ |= kNoLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -71,6 +74,8 @@ class Component : public Object {
   bool enableCalled_ = false;
   bool started_ = false;
   bool startQueued_ = false;
+  enum : uint8_t { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };
+  uint8_t idleHooks_ = 0;
 };
 
 class Transform {
@@ -79,14 +84,14 @@ class Transform {
   GameObject& gameObject() const { return *go_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; Changed(); }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; Changed(); }
   // Rotation about the view axis, degrees (a 2-D game turns only about z).
   Vector3 localEulerAngles() const { return {0, 0, localRotation_}; }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = e.z; }
+  void SetLocalEulerAngles(Vector3 e) { localRotation_ = e.z; Changed(); }
   float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) { localRotation_ = degrees; Changed(); }
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
@@ -120,6 +125,23 @@ class Transform {
   Vector3 localPosition_{};
   Vector3 localScale_{1, 1, 1};
   float localRotation_ = 0;
+
+  // The world placement, kept until this transform or one above it changes. A valid
+  // cache implies valid caches all the way up, so marking stops at a stale child.
+ public:
+  struct World {
+    float a = 1, b = 0, c = 0, d = 1;  // [a c; b d]
+    float tx = 0, ty = 0, tz = 0;
+    float rot = 0;
+    Vector3 scale{1, 1, 1};
+  };
+
+ private:
+  mutable World world_;
+  mutable bool worldValid_ = false;
+  const World& world() const;
+  void Changed() { if (worldValid_) Invalidate(); }
+  void Invalidate();
 };
 
 class GameObject : public Object {
@@ -209,6 +231,7 @@ class GameObject : public Object {
 };
 
 template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
+inline bool Component::isActiveAndEnabled() const { return enabled_ && IsAlive() && go_->activeInHierarchy(); }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const { return go_->GetComponentInChildren<T>(includeInactive); }
 template <class T> T* Component::GetComponentInParent() const { return go_->GetComponentInParent<T>(); }
 

@@ -20,7 +20,8 @@ bool InMask(int layer, int mask) {
 }
 
 bool Counts(const Collider2D* c, int mask) {
-  return c->IsAlive() && c->isActiveAndEnabled() && InMask(c->gameObject().layer, mask);
+  // Only enabled colliders are registered; the layer is the cheap test, so it goes first.
+  return InMask(c->gameObject().layer, mask) && c->isActiveAndEnabled();
 }
 
 Vector2 Rotate(Vector2 v, float cs, float sn) { return {cs * v.x - sn * v.y, sn * v.x + cs * v.y}; }

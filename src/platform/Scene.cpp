@@ -103,6 +103,7 @@ void Scene::Destroy(GameObject* go, float delay) {
   auto& sib = parent ? parent->transform_.children_ : roots_;
   std::erase(sib, go);
   go->transform_.parent_ = nullptr;
+  go->transform_.Invalidate();
 }
 
 void Scene::DestroyTree(GameObject* go) {
@@ -187,6 +188,8 @@ void Scene::RunFixedUpdate() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
+    // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
+    if ((c->idleHooks_ & Component::kNoFixedUpdate) || !c->enableCalled_) continue;
     if (c->started_ && c->enabled_ && c->IsAlive() && c->go_->activeInHierarchy_) c->FixedUpdate();
   }
 }
@@ -212,6 +215,8 @@ void Scene::RunUpdate() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
+    // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
+    if ((c->idleHooks_ & Component::kNoUpdate) || !c->enableCalled_) continue;
     if (c->started_ && c->enabled_ && c->IsAlive() && c->go_->activeInHierarchy_) c->Update();
   }
 }
@@ -220,6 +225,8 @@ void Scene::RunLateUpdate() {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
+    // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
+    if ((c->idleHooks_ & Component::kNoLateUpdate) || !c->enableCalled_) continue;
     if (c->started_ && c->enabled_ && c->IsAlive() && c->go_->activeInHierarchy_) c->LateUpdate();
   }
 }
