@@ -11,6 +11,7 @@
 #include "level/LevelFormat.h"
 #include "level/LevelManager.h"
 #include "level/ScriptableLevelManager.h"
+#include "matching/AI.h"
 #include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
@@ -175,6 +176,7 @@ struct Runner {
     cam->tag = "MainCamera";
     cam->AddComponent<platform::Camera>();
     lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
+    engine.scene().CreateObject("AI")->AddComponent<Quillet::Scripts::AI>();
     sub = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { ++turnEnds; });
     engine.RunFrames(1);
   }

@@ -539,7 +539,14 @@ void Square::DestroyBlock(bool) {
       else if (n->item && n->item->currentType == ItemsTypes::SPIRAL && !spiralHere) n->DestroyBlock();
     }
   }
-  if (item && item->currentType == ItemsTypes::SPIRAL) item->DestroyItemImmediately();
+  if (item && item->currentType == ItemsTypes::SPIRAL) {
+    // A spiral is destroyed as its cell's block: it reports to the target like an item.
+    if (lm && lm->levelData && lm->levelData->targetObject) {
+      Items::Item* spiral = item;
+      lm->levelData->targetObject->CheckItems(std::span<Items::Item* const>(&spiral, 1));
+    }
+    item->DestroyItemImmediately();
+  }
   if (!subSquares.empty()) {
     if (type == SquareTypes::JellyBlock) return;  // jelly stays under everything
     Square* layer = subSquares.back();

@@ -255,8 +255,14 @@ platform::Routine ServerTime::ReportAfterFrame(platform::Ref<ServerTime> self) {
   OnDateReceived.Raise();
 }
 
+DateTime ServerTime::Now() const {
+  const int64_t since = DateTime::SecondsBetween(settledAt_, LocalNow());
+  return since > 0 ? serverTime.AddSeconds(since) : serverTime;
+}
+
 void ServerTime::Settle(DateTime t, Source source) {
   serverTime = t;
+  settledAt_ = LocalNow();
   source_ = source;
   if (!TestDate.empty() && developmentRun) {
     if (auto d = DateTime::Parse(TestDate)) {

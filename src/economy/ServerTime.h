@@ -107,6 +107,10 @@ class ServerTime : public platform::Component {
 
   // Fetches the time again; a fetch under way is dropped in favour of the new one.
   void GetServerTime();
+  // The time now by this clock: the last fetch plus the device time that has passed since
+  // (never less than the fetch). serverTime itself stays as fetched; the economy stores
+  // and compares this, so a long session does not count as time away.
+  DateTime Now() const;
 
   Source source() const { return source_; }
   bool fetching() const { return request_ != 0; }
@@ -119,6 +123,7 @@ class ServerTime : public platform::Component {
 
   platform::HttpRequestId request_ = 0;
   platform::RoutineHandle report_;
+  DateTime settledAt_;  // the device time when serverTime was set
   Source source_ = Source::None;
 };
 

@@ -7,6 +7,7 @@
 #include "level/LoadingManager.h"
 #include "level/Waits.h"
 #include "matching/CombineManager.h"
+#include "matching/AI.h"
 #include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/Audio.h"
@@ -244,9 +245,16 @@ void LevelManager::gameStatus(GameState value) {
       }
       break;
     case GameState::PrepareGame:
+      if (AI* ai = AI::THIS.get()) ai->CheckPossibleCombines();
       if (!PrepareGame()) break;
       passLevelCounter += 1;
-      collectIngredients = levelData && levelData->targetObject && levelData->targetObject->IsIngredientRequire();
+      // Ingredients enter the field when the target's first template is an item of a kind
+      // other than the plain one.
+      collectIngredients = false;
+      if (levelData && !levelData->target.templates.empty() && levelData->target.templates.front()) {
+        const std::string kind = TemplateData::ItemComponent(*levelData->target.templates.front());
+        collectIngredients = !kind.empty() && kind != "ItemSimple" && kind != "Item";
+      }
       GenerateLevel();
       levelLoaded = true;
       OnLevelLoaded.Raise();
@@ -959,7 +967,10 @@ Routine LevelManager::FallingDown() {
   if (GameStatus != GameState::Playing) co_return;
   const bool reached = levelData && levelData->targetObject && levelData->targetObject->IsTotalTargetReached();
   if (!reached) co_await Seconds{4.f};
-  if (FieldBoard* f = field(); f && NoPossibleMove && NoPossibleMove(*f)) NoMatches();
+  // The possible-move search starts again; without one in the scene the field is judged
+  // here (the hook may be empty: then there always is a move).
+  if (AI* ai = AI::THIS.get()) ai->CheckPossibleCombines();
+  else if (FieldBoard* f = field(); f && NoPossibleMove && NoPossibleMove(*f)) NoMatches();
   const bool flights = WaitWhileCollectFlightsExist();
   if (GameStatus == GameState::Playing && !flights) {
     OnTurnEnd.Raise();

@@ -1,0 +1,21 @@
+#pragma once
+// The gold target: collect every gold piece of the field in play. A piece of any shape
+// lies on the top-left cell of its rectangle as one layer of kind GoldSquare; it is
+// collected when it is released and destroyed like a block. Progress is counted live on
+// the field in play only.
+#include "targets/BlockTarget.h"
+
+namespace Quillet::Scripts::TargetScripts {
+
+class GoldSquare : public BlockTarget<GoldSquare> {
+ public:
+  static constexpr SquareTypes kKind = SquareTypes::GoldSquare;
+  static constexpr BlockCounts::FlightFrom kFlight = BlockCounts::FlightFrom::Cell;
+
+  // Gold layers on the field in play.
+  int GetDestinationCount() override { return GetDestinationCountSublevel(); }
+  // The gold pieces of every shape recorded over all fields.
+  void InitTarget() override;
+};
+
+}  // namespace Quillet::Scripts::TargetScripts

@@ -1,0 +1,16 @@
+#include "targets/SugarSquare.h"
+
+#include "level/LevelData.h"
+#include "targets/TargetKinds.h"
+
+namespace Quillet::Scripts::TargetScripts {
+
+GD_REGISTER_TARGET(SugarSquare);
+
+void SugarSquare::InitTarget() {
+  BlockCounts::SetFirstCount(*this, BlockCounts::CountRecords([](const Level::SquareBlocks& cell) {
+    return cell.block == SquareTypes::SugarSquare;
+  }));
+}
+
+}  // namespace Quillet::Scripts::TargetScripts
