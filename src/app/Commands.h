@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace glimmerdale::app {
 
@@ -17,6 +18,12 @@ struct CommonOptions {
   int level = 0;
   int frames = 0;
   std::string screenshot;
+  // Scripted window runs: timed input events (see app/GameScene.h) and screenshots taken
+  // at given frames ("FRAME:FILE", repeatable).
+  std::string inputScript;
+  std::vector<std::string> screenshotsAt;
+  // Open on the level start of --level instead of the level map.
+  bool noMap = false;
 };
 
 std::filesystem::path DefaultContentDir(const char* argv0);

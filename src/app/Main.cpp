@@ -17,9 +17,13 @@ int main(int argc, char** argv) {
   app.add_option("--data", common.data, "folder for player data (preferences)");
   app.add_option("--seed", common.seed, "seed of the random generator");
   app.add_flag("-v,--verbose", common.verbose, "log debug lines");
-  app.add_option("--level", common.level, "the level the window shows (default 1)");
+  app.add_option("--level", common.level, "the level whose start the window opens on");
   app.add_option("--frames", common.frames, "run the window for this many frames at 1/60 s each, then quit");
   app.add_option("--screenshot", common.screenshot, "with --frames: save the last frame as a PNG file");
+  app.add_option("--input-script", common.inputScript, "replay timed pointer and key events from a JSON file")
+      ->check(CLI::ExistingFile);
+  app.add_option("--screenshot-at", common.screenshotsAt, "FRAME:FILE: save that frame as a PNG file (repeatable)");
+  app.add_flag("--no-map", common.noMap, "open on the level start of --level instead of the level map");
 
   auto* levels = app.add_subcommand("levels", "level content tools");
   auto* check = levels->add_subcommand("check", "validate every content file; exits non-zero on any problem");

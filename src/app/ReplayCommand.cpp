@@ -7,6 +7,7 @@
 #include "board/Square.h"
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
+#include "level/GameTypes.h"
 #include "level/LevelData.h"
 #include "level/LevelFormat.h"
 #include "level/LevelManager.h"
@@ -27,6 +28,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -250,8 +252,10 @@ struct Runner {
 
 
 // The bot: picks the swap that lines up the most, counting lines of colours the level's
-// goals still ask for ten times; ties go to the lowest row, then the leftmost. Swaps the
-// game refused on this board are not tried again.
+// goals still ask for ten times and adding ten for every target block on or beside the
+// line (for jelly: every cell a line with a jelly cell would cover); ties go to the
+// lowest row, then the leftmost. Swaps the game refused on this board are not tried
+// again.
 struct BotMove {
   int col = 0, row = 0;
   const char* dir = "right";
@@ -268,12 +272,38 @@ class Bot {
     auto worth = [&](int lined, int colour) {
       return lined ? lined + (colour >= 0 && colour < 16 ? 10 * wanted[size_t(colour)] : 0) : 0;
     };
+    // Blocks the target counts: a line on or beside one of them is worth more; a line
+    // that holds a jelly cell is worth what it would cover.
+    const std::string_view targetKind = level.target.name;
+    auto kindOf = [&](int c, int r) -> std::string_view {
+      const auto* sq = f.GetSquare(c, r);
+      return sq && !sq->IsNone() ? Quillet::Scripts::Names(sq->type)[size_t(sq->type)] : std::string_view{};
+    };
+    auto onTarget = [&](const std::vector<platform::Vector2Int>& cells) {
+      int n = 0, jelly = 0;
+      for (const auto& p : cells) {
+        if (targetKind == "JellyBlock") {
+          const auto* sq = f.GetSquare(p.x, p.y);
+          const bool has = sq && std::any_of(sq->subSquares.begin(), sq->subSquares.end(), [](const auto* l) {
+            return l->type == Quillet::Scripts::SquareTypes::JellyBlock;
+          });
+          jelly += has ? 1 : 0;
+          continue;
+        }
+        if (kindOf(p.x, p.y) == targetKind) ++n;
+        for (auto d : {platform::Vector2Int{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+          if (kindOf(p.x + d.x, p.y + d.y) == targetKind) ++n;
+      }
+      if (targetKind == "JellyBlock") return jelly ? int(cells.size()) - jelly : 0;
+      return n;
+    };
     std::optional<BotMove> best;
     int bestValue = 0;
     for (const auto& m : Quillet::Scripts::System::FindSwapMoves(f)) {
       const bool right = m.to.x != m.from.x;
       if (refused_.count(Key(m.from.x, m.from.y, right ? 0 : 1))) continue;
-      const int value = worth(m.linedFrom, m.colourFrom) + worth(m.linedTo, m.colourTo) + (m.bonus ? 20 : 0);
+      const int value = worth(m.linedFrom, m.colourFrom) + worth(m.linedTo, m.colourTo) + (m.bonus ? 20 : 0) +
+                        10 * onTarget(m.lineCells);
       if (value > bestValue) {
         bestValue = value;
         best = BotMove{m.from.x, m.from.y, right ? "right" : "down"};

@@ -1,14 +1,9 @@
-// The game window. Until the level flow and its screens are in place, the window shows a
-// level's first field as it is built for play (cells, blocks, walls, teleports and items),
-// with its name and limit; Esc (the back key) quits.
+// The game window: the level map, the level start, play and the screens around it, with
+// real pointer and keyboard input (Esc is the back key). For scripted runs the window
+// can replay timed input events and save screenshots at given frames.
 #include "app/Commands.h"
+#include "app/GameScene.h"
 
-#include "board/FieldBoard.h"
-#include "items/ObjectPooler.h"
-#include "level/LevelData.h"
-#include "level/LevelFormat.h"
-#include "level/LevelManager.h"
-#include "targets/TargetEditorScriptable.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -22,76 +17,38 @@
 #include "platform/sdl/SdlWindow.h"
 #include "sounds/Sounds.h"
 
-#include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 
 namespace glimmerdale::app {
 
-namespace {
-
-using Quillet::Scripts::GameState;
-using Quillet::Scripts::LIMIT;
-using Quillet::Scripts::Core::LevelManager;
-using Quillet::Scripts::Items::ObjectPooler;
-using Quillet::Scripts::Level::FieldBoard;
-using Quillet::Scripts::Level::LevelData;
-
-platform::TextLabel* Label(platform::Scene& scene, const std::string& text, platform::Vector3 at, int size,
-                           platform::Color color) {
-  auto* go = scene.CreateObject("Label");
-  go->transform().SetPosition(at);
-  auto* label = go->AddComponent<platform::TextLabel>();
-  label->text = text;
-  label->fontSize = size;
-  label->color = color;
-  label->outlineColor = {0.1f, 0.05f, 0.2f, 1};
-  label->outlineWidth = 2;
-  return label;
-}
-
-// Builds the first field of `levelNum` as the level start does, centred under the camera.
-FieldBoard* BuildPreview(platform::Engine& engine, int levelNum, std::string& caption) {
-  platform::ContentErrors errs;
-  const std::string path = "Levels/Level_" + std::to_string(levelNum);
-  auto json = platform::Resources::LoadJson(path, &errs);
-  if (!json) return nullptr;
-  auto catalogue = Quillet::Scripts::TargetScripts::TargetSystem::TargetEditorScriptable::Load();
-  Quillet::Scripts::Level::Format::ReadContext ctx;
-  ctx.file = path + ".json";
-  ctx.level = levelNum;
-  ctx.catalogue = catalogue.get();
-  auto record = Quillet::Scripts::Level::Format::ReadLevel(*json, ctx, errs);
-  if (!record || record->fields.empty()) return nullptr;
-  auto level = std::make_shared<LevelData>(std::move(*record));
-  level->levelNum = levelNum;
-
-  auto& scene = engine.scene();
-  auto* lm = scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
-  lm->levelData = level;
-  lm->GameStatus = GameState::PrepareGame;  // shown as built, without the level start
-  scene.CreateObject("Pooler")->AddComponent<ObjectPooler>();
-  auto* field = scene.CreateObject("Field")->AddComponent<FieldBoard>();
-  field->fieldData = level->fields[0];
-  field->squaresArray.assign(size_t(field->fieldData.maxRows) * size_t(field->fieldData.maxCols), nullptr);
-  lm->fieldBoards.push_back(field);
-  lm->CurrentSubLevel(1);
-  field->CreateField();
-
-  // Items entering from above the entry cells stay hidden until they are inside the field.
-  const float half = field->squareWidth / 2;
-  platform::Vector3 a = field->GetSquare(0, 0)->transform().position();
-  platform::Vector3 b = field->GetSquare(field->fieldData.maxCols - 1, field->fieldData.maxRows - 1)->transform().position();
-  platform::SpriteMask::SetFieldRect(platform::Rect{std::min(a.x, b.x) - half, std::min(a.y, b.y) - half,
-                                                    std::abs(b.x - a.x) + 2 * half, std::abs(b.y - a.y) + 2 * half});
-  caption = "Level " + std::to_string(levelNum) + "  ·  " + std::to_string(level->limit) +
-            (level->limitType == LIMIT::MOVES ? " moves" : " seconds");
-  return field;
-}
-
-}  // namespace
-
 int RunWindow(const CommonOptions& o) {
+  // Screenshots by frame, checked before anything opens.
+  std::map<int, std::vector<std::string>> shots;
+  for (const std::string& s : o.screenshotsAt) {
+    const auto colon = s.find(':');
+    int frame = -1;
+    try {
+      if (colon != std::string::npos) frame = std::stoi(s.substr(0, colon));
+    } catch (const std::exception&) {
+      frame = -1;
+    }
+    if (frame < 0 || colon + 1 >= s.size()) {
+      std::cerr << "glimmerdale: --screenshot-at expects FRAME:FILE, got '" << s << "'\n";
+      return 2;
+    }
+    shots[frame].push_back(s.substr(colon + 1));
+  }
+  InputScript script;
+  if (!o.inputScript.empty()) {
+    std::string error;
+    if (!script.Load(o.inputScript, error)) {
+      std::cerr << "glimmerdale: --input-script: " << error << "\n";
+      return 2;
+    }
+  }
+
   platform::sdl::SdlVideo video;
   if (!video.ok()) {
     std::cerr << "glimmerdale: no display to open the game window on (" << video.error() << ")\n";
@@ -103,6 +60,12 @@ int RunWindow(const CommonOptions& o) {
     std::cerr << "glimmerdale: cannot open the game window (" << error << ")\n";
     return 1;
   }
+  SetScriptWindow(window->window());
+  // The preference store closes after the engine is gone (the economy controller stores
+  // when it is disabled).
+  struct PrefsCloser {
+    ~PrefsCloser() { platform::PlayerPrefs::Close(); }
+  } prefsCloser;
   // The engine is made after the window so that it (and the audio device it holds) goes first.
   platform::Engine engine;
   platform::Random::InitState(o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -116,48 +79,46 @@ int RunWindow(const CommonOptions& o) {
     });
   engine.Get<platform::Audio>().SetBackend(audio);
 
-  auto& scene = engine.scene();
-  auto* cameraObject = scene.CreateObject("Main Camera");
-  cameraObject->tag = "MainCamera";
-  cameraObject->transform().SetPosition({0, 0, -10});
-  auto* camera = cameraObject->AddComponent<platform::Camera>();
-  camera->orthographicSize = 5.3f;
-  camera->backgroundColor = {0.13f, 0.09f, 0.25f, 1};
-
-  std::string caption;
-  const int levelNum = o.level > 0 ? o.level : 1;
-  if (!BuildPreview(engine, levelNum, caption)) {
-    std::cerr << "glimmerdale: level " << levelNum << " cannot be shown (see the log)\n";
-    return 1;
-  }
-  // The captions ride with the camera, which frames the field (the level controller moves
-  // it onto the field once the field is ready).
-  const FieldBoard* field = LevelManager::THIS ? LevelManager::THIS->field() : nullptr;
-  if (field) camera->orthographicSize = LevelManager::THIS->CameraSizeFor(*field);
-  const float top = camera->orthographicSize;
-  Label(scene, "Glimmerdale", {0, top - 1.2f, 0}, 110, {1, 0.89f, 0.47f, 1})->transform().SetParent(&cameraObject->transform(), false);
-  Label(scene, caption, {0, top - 2.2f, 0}, 60, {0.9f, 0.9f, 1, 1})->transform().SetParent(&cameraObject->transform(), false);
+  GameSceneOptions scene;
+  scene.map = !o.noMap;
+  scene.level = o.level > 0 ? o.level : (o.noMap ? 1 : 0);
+  BuildGameScene(engine, scene);
 
   platform::sdl::LoopOptions options;
-  options.onStore = [] { platform::PlayerPrefs::Save(); };
-  options.onEvent = [&](const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+  const bool scripted = o.frames > 0 || !o.inputScript.empty() || !shots.empty();
+  // A scripted run stores but is never paused by the focus of a window nobody sees.
+  options.onStore = [scripted] { OnAppPause(true, !scripted); };
+  options.onEvent = [](const SDL_Event& e) {
+    if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) OnAppQuit();
+    if (e.type == SDL_APP_DIDENTERFOREGROUND ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+      OnAppPause(false, false);
+    // The back key on the map with nothing open ends the game; elsewhere the screens
+    // handle it (closing the top pop-up or pausing play).
+    if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
+        BackQuitsGame()) {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
     }
   };
-  if (o.frames > 0) {
-    options.frameLimit = o.frames;
+  if (o.frames > 0) options.frameLimit = o.frames;
+  if (scripted) {
     options.fixedFrameTime = true;
+    options.pace = false;
   }
-  if (!o.screenshot.empty())
-    options.afterDraw = [&](platform::sdl::LoopFrame& f) {
-      if (o.frames > 0 && f.index + 1 == o.frames) platform::sdl::SaveScreenshot(window->renderer(), o.screenshot);
-    };
+  if (!o.inputScript.empty()) options.beforeFrame = [&](platform::sdl::LoopFrame& f) { script.Play(f.index); };
+  // Focus changes of an unseen window must not pause a scripted run.
+  if (scripted) options.pauseWhenInactive = false;
+  options.afterDraw = [&](platform::sdl::LoopFrame& f) {
+    if (auto it = shots.find(f.index); it != shots.end())
+      for (const std::string& file : it->second) platform::sdl::SaveScreenshot(window->renderer(), file);
+    if (!o.screenshot.empty() && o.frames > 0 && f.index + 1 == o.frames)
+      platform::sdl::SaveScreenshot(window->renderer(), o.screenshot);
+  };
   platform::sdl::SdlApp app(engine, *window, options);
   app.Run();
-  platform::PlayerPrefs::Close();
+  OnAppQuit();
   return 0;
 }
 

@@ -54,10 +54,15 @@ void FieldBoard::Awake() { GameField = &transform(); }
 void FieldBoard::OnEnable() { GameField = &transform(); }
 
 void FieldBoard::OnDestroy() {
+  // The items belong to the pool, not to the field: a field that goes (a restart, the way
+  // back to the map) takes its items with it, or they would stay in play.
   for (Square* sq : squaresArray)
     if (sq && sq->item) {
-      if (sq->item->field == this) sq->item->field = nullptr;
-      if (sq->item->square == sq) sq->item->square = nullptr;
+      Item* it = sq->item;
+      if (it->field == this) it->field = nullptr;
+      if (it->square == sq) it->square = nullptr;
+      sq->item = nullptr;
+      platform::Destroy(&it->gameObject());
     }
   if (auto* lm = Controller()) std::erase(lm->fieldBoards, this);
 }
@@ -120,6 +125,12 @@ void FieldBoard::CreateField() {
   // 9. Placement, the fill, and the clean-up of ready matches.
   SetPivot();
   SetPosY(0);
+  // Items made with the cells (spirals) stood where the cells were before the field moved.
+  for (Square* s : cells)
+    if (Item* it = s->item; it && !it->falling) {
+      const Vector3 p = s->WorldPosition();
+      it->transform().SetPosition({p.x, p.y, it->transform().position().z});
+    }
   GenerateNewItems(false);
   StartRoutine(DeleteMatches(), "DeleteMatches");
   if (auto* lm = Controller(); lm && lm->enableMarmalade()) CreateMarmalade();

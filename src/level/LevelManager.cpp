@@ -10,6 +10,7 @@
 #include "matching/AI.h"
 #include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
+#include "menus/Ui.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -390,7 +391,8 @@ void LevelManager::HandleDeveloperKeys() {
 
 void LevelManager::HandleTouches() {
   if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return;
-  if (platform::Input::GetMouseButtonDown(0)) {
+  // A press on a button or a pop-up is the interface's, never an item drag.
+  if (platform::Input::GetMouseButtonDown(0) && !Menus::Ui::PointerConsumed()) {
     const Vector3 p = Item::GetMousePosition();
     PressAt({p.x, p.y});
   }

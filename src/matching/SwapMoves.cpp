@@ -4,6 +4,7 @@
 #include "board/Square.h"
 #include "items/Item.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Quillet::Scripts::System {
@@ -37,14 +38,23 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
       cell.kind = it->currentType;
       if (it->colorableComponent && it->currentType != ItemsTypes::MULTICOLOR) cell.colour = it->color();
     }
-  auto lined = [&](int c, int r) {
+  // Items lined up through (c, r); the line's cells are added to `cells`.
+  auto lined = [&](int c, int r, std::vector<platform::Vector2Int>& cells) {
     const int colour = at(c, r).colour;
     if (colour < 0) return 0;
-    int h = 1, v = 1;
-    for (int x = c - 1; x >= 0 && at(x, r).colour == colour; --x) ++h;
-    for (int x = c + 1; x < cols && at(x, r).colour == colour; ++x) ++h;
-    for (int y = r - 1; y >= 0 && at(c, y).colour == colour; --y) ++v;
-    for (int y = r + 1; y < rows && at(c, y).colour == colour; ++y) ++v;
+    int left = c, right = c, up = r, down = r;
+    while (left > 0 && at(left - 1, r).colour == colour) --left;
+    while (right < cols - 1 && at(right + 1, r).colour == colour) ++right;
+    while (up > 0 && at(c, up - 1).colour == colour) --up;
+    while (down < rows - 1 && at(c, down + 1).colour == colour) ++down;
+    const int h = right - left + 1, v = down - up + 1;
+    auto add = [&](platform::Vector2Int p) {
+      if (std::find(cells.begin(), cells.end(), p) == cells.end()) cells.push_back(p);
+    };
+    if (h >= 3)
+      for (int x = left; x <= right; ++x) add({x, r});
+    if (v >= 3)
+      for (int y = up; y <= down; ++y) add({c, y});
     return (h >= 3 ? h : 0) + (v >= 3 ? v : 0);
   };
   std::vector<SwapMove> out;
@@ -60,8 +70,8 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
         m.bonus = a.kind == ItemsTypes::MULTICOLOR || b.kind == ItemsTypes::MULTICOLOR || (IsBonus(a.kind) && IsBonus(b.kind));
         if (a.colour != b.colour) {
           std::swap(a, b);
-          m.linedFrom = lined(c, r);
-          m.linedTo = lined(c2, r2);
+          m.linedFrom = lined(c, r, m.lineCells);
+          m.linedTo = lined(c2, r2, m.lineCells);
           m.colourFrom = a.colour;
           m.colourTo = b.colour;
           std::swap(a, b);

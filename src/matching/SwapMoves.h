@@ -22,6 +22,8 @@ struct SwapMove {
   int colourTo = -1;
   // A multicolour item or a pair of bonus items: it acts without lining up.
   bool bonus = false;
+  // The cells of the lines the exchange makes (each once).
+  std::vector<platform::Vector2Int> lineCells;
 };
 
 // Every such swap, scanning rows from the bottom up and columns from the left.

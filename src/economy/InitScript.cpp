@@ -1,0 +1,564 @@
+#include "economy/InitScript.h"
+
+#include "economy/LIFESAddCounter.h"
+#include "economy/ServerTime.h"
+#include "level/ContentCheck.h"
+#include "level/LevelManager.h"
+#include "level/LoadingManager.h"
+#include "map/LevelsMap.h"
+#include "menus/MenuReference.h"
+#include "menus/Ui.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Resources.h"
+#include "platform/Template.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Quillet::Scripts::Core {
+
+using Menus::MenuReference;
+using System::DateTime;
+using System::ServerTime;
+
+GD_REGISTER_COMPONENT(InitScript);
+
+platform::Ref<InitScript> InitScript::Instance;
+int InitScript::openLevel = 0;
+float InitScript::RestLifeTimer = 0;
+std::string InitScript::DateOfExit;
+int InitScript::Gems = 0;
+int InitScript::waitedPurchaseGems = 0;
+int InitScript::lifes = 0;
+int InitScript::levelsCount = 0;
+bool InitScript::openNextLevel = false;
+int InitScript::targetFrameRate = 0;
+std::function<bool(const std::string&, const std::string&)> InitScript::ReportPurchase;
+platform::Event<> InitScript::OnDailyX10;
+platform::Event<> InitScript::OnRewardX2;
+platform::Event<const RewardIconInfo&> InitScript::OnRewardIcon;
+std::function<void(const std::string&)> InitScript::OpenURL;
+platform::Event<bool> InitScript::OnPause;
+platform::Event<> InitScript::OnQuit;
+
+namespace {
+
+using platform::PlayerPrefs;
+
+// A gem value that could not be written (disk full): the next storing point tries again,
+// so gems paid for are not lost when the disk has room by then.
+bool gemsUnstored = false;
+
+void StoreGems(int gems) {
+  PlayerPrefs::SetInt("Gems", gems);
+  gemsUnstored = PlayerPrefs::Store().lastWriteFailed();
+  if (gemsUnstored) platform::Log::Warn("InitScript: {} gems kept in play only; stored again at the next storing point", gems);
+  PlayerPrefs::Save();
+}
+
+void PlaySound(std::string_view clip) {
+  if (platform::SoundBase* s = platform::SoundBase::Instance.get()) s->PlayOneShot(clip);
+}
+
+// The preference key of a booster: its member name. None has no key.
+bool BoostKey(BoostType t, std::string& key) {
+  if (t == BoostType::None || static_cast<size_t>(t) >= Names(BoostType{}).size()) {
+    platform::Log::Warn("InitScript: booster kind {} has no stored count; ignored", static_cast<int>(t));
+    return false;
+  }
+  key = ToString(t);
+  return true;
+}
+
+struct Product {
+  int gems;
+  const char* id;
+  const char* price;
+};
+constexpr Product kProducts[] = {
+    {100, "tarn.glimmerdale.p01", "0.99$"},   {450, "tarn.glimmerdale.p02", "3.99$"},
+    {1200, "tarn.glimmerdale.p03", "9.99$"},  {2700, "tarn.glimmerdale.p04", "19.99$"},
+    {6000, "tarn.glimmerdale.p05", "39.99$"}, {12000, "tarn.glimmerdale.p06", "69.99$"},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Settings
+
+void InitScript::Configure(platform::Settings& s) {
+  std::string reward;
+  if (s.Read("currentReward", reward) && !Parse(reward, currentReward))
+    s.Fail("currentReward", "not one of " + NameList<RewardsType>());
+  s.Read("CapOfLife", CapOfLife);
+  s.Read("TotalTimeForRestLifeHours", TotalTimeForRestLifeHours);
+  s.Read("TotalTimeForRestLifeMin", TotalTimeForRestLifeMin);
+  s.Read("TotalTimeForRestLifeSec", TotalTimeForRestLifeSec);
+  s.Read("FirstGems", FirstGems);
+  s.Read("ShowRateEvery", ShowRateEvery);
+  s.Read("RateURL", RateURL);
+  s.Read("RateURLIOS", RateURLIOS);
+  s.Read("rewardedGems", rewardedGems);
+  s.Read("losingLifeEveryGame", losingLifeEveryGame);
+  if (CapOfLife < 1) {
+    s.Fail("CapOfLife", "must be at least 1");
+    CapOfLife = 1;
+  }
+  if (RefillPeriod() <= 0) {
+    s.Fail("TotalTimeForRestLifeSec", "the refill period must be above 0 seconds");
+    TotalTimeForRestLifeHours = 0;
+    TotalTimeForRestLifeMin = 15;
+    TotalTimeForRestLifeSec = 60;
+  }
+}
+
+namespace {
+constexpr std::string_view kSettingsPath = "Scriptable/Economy";
+
+// Reads the settings file into `into`; false when it is there but unreadable or bad.
+bool ReadSettingsFile(InitScript& into, platform::ContentErrors& errs) {
+  if (!platform::Resources::Exists(kSettingsPath)) return true;
+  auto j = platform::Resources::LoadJson(kSettingsPath, &errs);
+  if (!j) return false;
+  if (!j->is_object()) {
+    errs.Add(std::string(kSettingsPath), "", "not an object of settings");
+    return false;
+  }
+  platform::Settings s(*j, std::string(kSettingsPath) + ".json", "InitScript", &errs);
+  into.Configure(s);
+  return !s.failed();
+}
+
+void CheckSettingsFile(platform::ContentErrors& errs) {
+  InitScript probe;  // detached: Configure only reads
+  ReadSettingsFile(probe, errs);
+}
+}  // namespace
+
+InitScript::InitScript() { ApplySettingsFile(); }
+
+void InitScript::ApplySettingsFile() {
+  // Quiet: the content check reports these as errors; here they are warnings.
+  platform::ContentErrors errs;
+  errs.SetQuiet(true);
+  if (ReadSettingsFile(*this, errs)) return;
+  for (const platform::ContentError& e : errs.all())
+    platform::Log::Warn("InitScript: {} (that setting keeps its default)", e.ToString());
+}
+
+float InitScript::RefillPeriod() const {
+  return TotalTimeForRestLifeSec + TotalTimeForRestLifeMin * 60.f + TotalTimeForRestLifeHours * 60.f * 60.f;
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up and lifecycle
+
+void InitScript::Awake() {
+  targetFrameRate = 60;
+  Instance = this;
+
+  RestLifeTimer = PlayerPrefs::GetFloat("RestLifeTimer", 0);
+  DateOfExit = PlayerPrefs::GetString("DateOfExit", "");
+  if (DateOfExit.empty() || DateOfExit == DateTime::MinValue().ToString()) DateOfExit = NowText();
+
+  Gems = PlayerPrefs::GetInt("Gems");
+  gemsUnstored = false;
+  lifes = PlayerPrefs::GetInt("Lifes");
+  if (PlayerPrefs::GetInt("Lauched") == 0) {
+    lifes = CapOfLife;
+    PlayerPrefs::SetInt("Lifes", lifes);
+    Gems = FirstGems;
+    StoreGems(Gems);
+    PlayerPrefs::SetInt("Music", 1);
+    PlayerPrefs::SetInt("Sound", 1);
+    PlayerPrefs::SetInt("Lauched", 1);
+    PlayerPrefs::Save();
+  }
+
+  // The refill trusts the clock; a scene without one gets it here.
+  if (!ServerTime::THIS) scene().CreateObject("ServerTime")->AddComponent<ServerTime>();
+  MakeRateDialog();
+  if (levelsCount == 0) levelsCount = Level::LoadingManager::GetLastLevelNum();
+  WireLevelController();
+}
+
+void InitScript::WireLevelController() {
+  LevelEconomy& e = LevelManager::Economy;
+  e.SpendLife = [](int n) {
+    if (InitScript* s = Instance.get()) s->SpendLife(n);
+  };
+  e.AddLife = [](int n) {
+    if (InitScript* s = Instance.get()) s->AddLife(n);
+  };
+  e.SpendBoost = [](BoostType t) {
+    if (InitScript* s = Instance.get()) s->SpendBoost(t);
+  };
+  e.losingLifeEveryGame = losingLifeEveryGame;
+
+  platform::Ref<InitScript> self(this);
+  if (mapState_ == 0)
+    mapState_ = LevelManager::OnMapState.Subscribe([self] {
+      if (self) self->CheckRatePrompt();
+    });
+  // Entering play: the clock's time becomes the exit date, when the clock has one.
+  if (enterGame_ == 0)
+    enterGame_ = LevelManager::OnEnterGame.Subscribe([] {
+      if (ServerTime* t = ServerTime::THIS.get(); t && t->dateReceived) DateOfExit = t->Now().ToString();
+    });
+}
+
+void InitScript::OnEnable() {
+  platform::Ref<InitScript> self(this);
+  if (mapSelected_ == 0)
+    mapSelected_ = Map::LevelsMap::LevelSelected.Subscribe([self](platform::Component*, Map::LevelReachedEventArgs a) {
+      if (self) self->OnLevelClicked(a.Number);
+    });
+  if (mapReached_ == 0)
+    mapReached_ = Map::LevelsMap::OnLevelReached.Subscribe([self] {
+      if (self) self->OnLevelReached();
+    });
+}
+
+void InitScript::OnDisable() {
+  Store(true);
+  if (mapSelected_) Map::LevelsMap::LevelSelected.Unsubscribe(std::exchange(mapSelected_, 0));
+  if (mapReached_) Map::LevelsMap::OnLevelReached.Unsubscribe(std::exchange(mapReached_, 0));
+}
+
+void InitScript::OnDestroy() {
+  if (mapState_) LevelManager::OnMapState.Unsubscribe(std::exchange(mapState_, 0));
+  if (enterGame_) LevelManager::OnEnterGame.Unsubscribe(std::exchange(enterGame_, 0));
+  if (Instance.get() == this || !Instance) {
+    Instance.reset();
+    // The level goes on counting; nothing reaches a controller that is gone.
+    LevelEconomy& e = LevelManager::Economy;
+    e.SpendLife = nullptr;
+    e.AddLife = nullptr;
+    e.SpendBoost = nullptr;
+  }
+}
+
+void InitScript::MakeRateDialog() {
+  if (rate) return;
+  namespace Ui = Menus::Ui;
+  platform::GameObject* root = Ui::Canvas();
+  platform::GameObject* dialog = scene().CreateObject("RateDialog", &root->transform());
+  dialog->SetActive(false);
+  rate = dialog;
+  platform::Ref<InitScript> self(this);
+  MenuReference::Button(dialog, "Rate")->OnClick = [self] {
+    if (self) self->RateNow();
+  };
+  MenuReference::Button(dialog, "Later")->OnClick = [self] {
+    if (self && self->rate) self->rate->SetActive(false);
+  };
+  // Stretched over the menus' root, 5 units in from every side of the design view.
+  // (The design's 5 canvas units, at 100 canvas units to a design unit.)
+  constexpr float margin = 0.05f;
+  const platform::Vector2 size{2 * (Ui::kDesignHalfWidth - margin), 2 * (Ui::kDesignHalfHeight - margin)};
+  Ui::Backdrop(dialog, 300);
+  Ui::Panel(dialog, "Panel", {0, 0}, {size.x, size.y * 0.45f}, 301);
+  Ui::Label(dialog, "Title", "Do you like the game?", {0, 1.2f}, 52, 302, Ui::Colors::Title);
+  Ui::Label(dialog, "Text", "Rate it in the store!", {0, 0.4f}, 40, 302);
+  Ui::TextButton(dialog, "Rate", "Rate", {-1.1f, -0.9f}, {1.9f, 0.8f}, 302);
+  Ui::TextButton(dialog, "Later", "Later", {1.1f, -0.9f}, {1.9f, 0.8f}, 302, "button_red");
+}
+
+// ---------------------------------------------------------------------------------------
+// Storing points
+
+void InitScript::Store(bool always) {
+  if (always || RestLifeTimer > 0) PlayerPrefs::SetFloat("RestLifeTimer", RestLifeTimer);
+  PlayerPrefs::SetInt("Lifes", lifes);
+  PlayerPrefs::SetString("DateOfExit", NowText());
+  if (gemsUnstored) StoreGems(Gems);
+  PlayerPrefs::Save();
+}
+
+void InitScript::OnApplicationPause(bool paused) {
+  if (paused) Store(false);
+}
+
+void InitScript::OnApplicationQuit() { Store(false); }
+
+void InitScript::ApplicationPause(bool paused) {
+  // The counters note the exit time first, as the controller then stores it.
+  OnPause.Raise(paused);
+  if (InitScript* s = Instance.get()) s->OnApplicationPause(paused);
+}
+
+void InitScript::ApplicationQuit() {
+  OnQuit.Raise();
+  if (InitScript* s = Instance.get()) s->OnApplicationQuit();
+}
+
+// ---------------------------------------------------------------------------------------
+// Gems, lives, boosters
+
+void InitScript::AddGems(int count) {
+  Gems += count;
+  StoreGems(Gems);
+}
+
+void InitScript::SpendGems(int count) {
+  PlaySound("purchase");
+  Gems -= count;
+  StoreGems(Gems);
+}
+
+void InitScript::SetGems(int count) {
+  Gems = count;
+  StoreGems(Gems);
+}
+
+void InitScript::AddLife(int count) {
+  lifes += count;
+  if (lifes > CapOfLife) lifes = CapOfLife;
+  PlayerPrefs::SetInt("Lifes", lifes);
+  PlayerPrefs::Save();
+}
+
+void InitScript::SpendLife(int count) {
+  const int amount = losingLifeEveryGame ? count : 0;
+  if (lifes <= 0) return;
+  lifes = std::max(0, lifes - amount);
+  PlayerPrefs::SetInt("Lifes", lifes);
+  PlayerPrefs::Save();
+}
+
+void InitScript::RestoreLifes() {
+  lifes = CapOfLife;
+  PlayerPrefs::SetInt("Lifes", lifes);
+  PlayerPrefs::Save();
+}
+
+int InitScript::GetLife() {
+  const InitScript* s = Instance.get();
+  if (s && lifes > s->CapOfLife) {
+    lifes = s->CapOfLife;
+    PlayerPrefs::SetInt("Lifes", lifes);
+    PlayerPrefs::Save();
+  }
+  return lifes;
+}
+
+void InitScript::BuyBoost(BoostType boostType, int /*price: already spent by the caller*/, int count) {
+  std::string key;
+  if (!BoostKey(boostType, key)) return;
+  PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) + count);
+  PlayerPrefs::Save();
+}
+
+void InitScript::SpendBoost(BoostType boostType) {
+  std::string key;
+  if (!BoostKey(boostType, key)) return;
+  PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) - 1);
+  PlayerPrefs::Save();
+}
+
+int InitScript::GetBoost(BoostType boostType) {
+  std::string key;
+  if (boostType == BoostType::None || static_cast<size_t>(boostType) >= Names(BoostType{}).size()) return 0;
+  key = ToString(boostType);
+  return PlayerPrefs::GetInt(key);
+}
+
+// ---------------------------------------------------------------------------------------
+// Stars, scores, give-ups
+
+std::string InitScript::GetLevelKey(int number) {
+  // At least three digits, the sign in front of them: 7 -> 007, 1234 -> 1234, -7 -> -007.
+  std::string digits = std::to_string(std::abs(static_cast<long long>(number)));
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return "Level." + std::string(number < 0 ? "-" : "") + digits + ".StarsCount";
+}
+
+std::string InitScript::GetScoreKey(int number) { return "Score" + std::to_string(number); }
+std::string InitScript::GetFailedTimesKey(int number) { return "FailedTimes" + std::to_string(number); }
+
+void InitScript::SaveLevelStarsCount(int level, int starsCount) {
+  platform::Log::Info("Stars count {} of level {} saved.", starsCount, level);
+  PlayerPrefs::SetInt(GetLevelKey(level), starsCount);
+}
+
+void InitScript::AddFailedTime(int level) {
+  const std::string key = GetFailedTimesKey(level);
+  PlayerPrefs::SetInt(key, PlayerPrefs::HasKey(key) ? PlayerPrefs::GetInt(key) + 1 : 1);
+  PlayerPrefs::Save();
+}
+
+// ---------------------------------------------------------------------------------------
+// Purchases and rewarded videos
+
+bool InitScript::ProductOf(int gems, std::string& productId, std::string& price) {
+  for (const Product& p : kProducts)
+    if (p.gems == gems) {
+      productId = p.id;
+      price = p.price;
+      return true;
+    }
+  return false;
+}
+
+void InitScript::PurchaseSucceded() {
+  PlaySound("purchase");
+  const int g = waitedPurchaseGems;
+  AddGems(g);
+  waitedPurchaseGems = 0;
+  std::string product, price;
+  if (!ProductOf(g, product, price)) {
+    platform::Log::Warn("没有此类产品！");
+    return;
+  }
+  if (ReportPurchase && !ReportPurchase(product, price)) platform::Log::Warn("无法连接网络");
+}
+
+void InitScript::ShowReward() {
+  MenuReference& menus = MenuReference::Get();
+  auto icon = [&menus](RewardIconInfo info) {
+    OnRewardIcon.Raise(info);
+    MenuReference::ShowMenu(menus.Reward.get(), true);
+  };
+  switch (currentReward) {
+    case RewardsType::GetLifes:
+      icon({RewardsType::GetLifes, "life", "You got life", "Life +1"});
+      AddLife(1);
+      MenuReference::ShowMenu(menus.LifeShop.get(), false);
+      break;
+    case RewardsType::GetGems:
+      icon({RewardsType::GetGems, "gem", "You got gems", "Gems +" + std::to_string(rewardedGems)});
+      AddGems(rewardedGems);
+      MenuReference::ShowMenu(menus.GemsShop.get(), false);
+      break;
+    case RewardsType::GetGoOn: {
+      icon({RewardsType::GetGoOn, "", "You can go on playing", ""});
+      // The failed level continues as the pre-failed menu's "Continue" does, without its price.
+      LevelManager* lm = LevelManager::THIS.get();
+      if (!lm || !lm->levelData) {
+        platform::Log::Warn("InitScript: a go-on reward with no level being played");
+        break;
+      }
+      lm->levelData->limit += lm->levelData->limitType == LIMIT::MOVES ? lm->ExtraFailedMoves : lm->ExtraFailedSecs;
+      MenuReference::ShowMenu(menus.PreFailedMenu.get(), false);
+      lm->gameStatus(GameState::Playing);
+      break;
+    }
+    case RewardsType::GetDailyX10:
+      OnDailyX10.Raise();
+      break;
+    case RewardsType::GetRewardX2:
+      OnRewardX2.Raise();
+      break;
+  }
+}
+
+void InitScript::RewardFailedDo() {
+  LevelManager* lm = LevelManager::THIS.get();
+  if (lm && lm->gameStatus() == GameState::PreFailed) {
+    // Closing the pre-failed menu is giving up (its "Close" button); hiding it alone would
+    // leave the level waiting for a choice the player can no longer make.
+    platform::GameObject* menu = MenuReference::Get().PreFailedMenu.get();
+    if (!MenuReference::Press(menu, "Close")) MenuReference::ShowMenu(menu, false);
+  }
+  platform::Log::Info("i got failed at LEVEL {}", lm ? lm->currentLevel : openLevel);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rate dialog, level start, map
+
+void InitScript::ShowRate() {
+  if (!rate) MakeRateDialog();
+  if (rate) rate->SetActive(true);
+}
+
+void InitScript::CheckRatePrompt() {
+  const int n = LevelManager::passLevelCounter;
+  if (n >= 1 && ShowRateEvery >= 1 && n % ShowRateEvery == 0 && PlayerPrefs::GetInt("Rated") == 0) ShowRate();
+}
+
+void InitScript::RateNow() {
+  PlayerPrefs::SetInt("Rated", 1);
+  PlayerPrefs::Save();
+  if (OpenURL && !RateURL.empty())
+    OpenURL(RateURL);
+  else
+    platform::Log::Info("InitScript: rate page '{}'", RateURL);
+  if (rate) rate->SetActive(false);
+}
+
+bool InitScript::OpenMenuPlay(int num) {
+  PlayerPrefs::SetInt("OpenLevel", num);
+  PlayerPrefs::Save();
+  LevelManager* lm = LevelManager::THIS.get();
+  if (!lm) {
+    platform::Log::Warn("InitScript: level {} cannot open: there is no level controller", num);
+    return false;
+  }
+  lm->MenuPlayEvent();
+  lm->LoadLevel();
+  openLevel = num;
+  openNextLevel = false;
+  MenuReference::ShowMenu(MenuReference::Get().MenuPlay.get(), true);
+  return true;
+}
+
+void InitScript::OnLevelClicked(int number, bool replay) {
+  if (!replay && Map::LevelsMap::PointerOverUi && Map::LevelsMap::PointerOverUi()) return;
+  MenuReference& menus = MenuReference::Get();
+  if (MenuReference::IsShown(menus.MenuPlay) || MenuReference::IsShown(menus.GemsShop) ||
+      MenuReference::IsShown(menus.LifeShop))
+    return;
+  PlaySound("click");
+  OpenMenuPlay(number);
+}
+
+void InitScript::OnLevelReached() {
+  const int n = PlayerPrefs::GetInt("OpenLevel");
+  if (openNextLevel && n <= levelsCount) OpenMenuPlay(n);
+}
+
+// ---------------------------------------------------------------------------------------
+// Life refill
+
+std::string InitScript::NowText() {
+  if (ServerTime* t = ServerTime::THIS.get(); t && t->dateReceived) return t->Now().ToString();
+  return ServerTime::LocalNow().ToString();
+}
+
+bool InitScript::CheckPassedTime() {
+  if (DateOfExit.empty() || DateOfExit == DateTime::MinValue().ToString()) DateOfExit = NowText();
+  const auto exit = DateTime::Parse(DateOfExit);
+  const auto now = DateTime::Parse(NowText());
+  int64_t passed = 0;
+  if (exit && now) {
+    passed = DateTime::SecondsBetween(*exit, *now);
+  } else {
+    platform::Log::Warn("InitScript: the exit time '{}' is not a date-time; counting from now", DateOfExit);
+    DateOfExit = NowText();
+  }
+  if (static_cast<double>(passed) > static_cast<double>(RefillPeriod()) * (CapOfLife - lifes)) {
+    RestoreLifes();
+    RestLifeTimer = 0;
+    return false;
+  }
+  TimeCount(0);
+  return true;
+}
+
+void InitScript::TimeCount(float tick) {
+  if (RestLifeTimer <= 0) ResetTimer();
+  RestLifeTimer -= tick;
+  if (RestLifeTimer <= 1 && lifes < CapOfLife) {
+    AddLife(1);
+    ResetTimer();
+  }
+}
+
+void InitScript::ResetTimer() { RestLifeTimer = RefillPeriod(); }
+
+}  // namespace Quillet::Scripts::Core
+
+GD_REGISTER_CONTENT_CHECK(EconomySettings, &Quillet::Scripts::Core::CheckSettingsFile);

@@ -1,0 +1,279 @@
+#include "economy/Store.h"
+
+#include "economy/InitScript.h"
+#include "menus/MenuReference.h"
+#include "menus/Ui.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Render.h"
+#include "platform/Template.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quillet::Scripts::Shop {
+
+using Core::InitScript;
+using Menus::MenuReference;
+
+GD_REGISTER_COMPONENT(VideoPlaceholder);
+
+const std::vector<GemPack>& GemPacks() {
+  static const std::vector<GemPack> packs = {
+      {100, "tarn.glimmerdale.p01", "0.99$"},   {450, "tarn.glimmerdale.p02", "3.99$"},
+      {1200, "tarn.glimmerdale.p03", "9.99$"},  {2700, "tarn.glimmerdale.p04", "19.99$"},
+      {6000, "tarn.glimmerdale.p05", "39.99$"}, {12000, "tarn.glimmerdale.p06", "69.99$"},
+  };
+  return packs;
+}
+
+const std::vector<std::string>& InAppIDs() {
+  static const std::vector<std::string> ids = [] {
+    std::vector<std::string> v;
+    for (const GemPack& p : GemPacks()) v.push_back(p.productId);
+    return v;
+  }();
+  return ids;
+}
+
+// ---------------------------------------------------------------------------------------
+// The local store
+
+void LocalStore::Buy(const std::string& productId, Completion done) {
+  if (pending_) {
+    platform::Log::Info("Store: purchase of '{}' replaced by '{}'", pending_->productId, productId);
+    Cancel();
+  }
+  pending_ = Pending{productId, std::move(done)};
+  OnPending.Raise(productId);
+}
+
+bool LocalStore::Finish(Result r) {
+  if (!pending_) return false;
+  Pending p = std::move(*pending_);
+  pending_.reset();  // before the callback, which may buy again
+  if (p.done) p.done(p.productId, r);
+  return true;
+}
+
+bool LocalStore::Confirm() { return Finish(Result::Completed); }
+bool LocalStore::Cancel() { return Finish(Result::Cancelled); }
+
+namespace {
+std::shared_ptr<IStore>& TheStore() {
+  static std::shared_ptr<IStore> store = std::make_shared<LocalStore>();
+  return store;
+}
+std::shared_ptr<IRewardedVideo>& TheVideo() {
+  static std::shared_ptr<IRewardedVideo> video = std::make_shared<LocalRewardedVideo>();
+  return video;
+}
+
+platform::GameObject* GemShop() {
+  MenuReference* m = MenuReference::THIS.get();
+  return m ? m->GemsShop.get() : nullptr;
+}
+
+void Purchase(const std::string& productId, int gems, std::function<void(bool)> done) {
+  InitScript::waitedPurchaseGems = gems;
+  CurrentStore().Buy(productId, [done](const std::string& id, IStore::Result r) {
+    bool ok = false;
+    if (r == IStore::Result::Completed) {
+      ok = ProcessPurchase(id);
+    } else {
+      platform::Log::Info("Store: purchase of '{}' {}", id, r == IStore::Result::Cancelled ? "cancelled" : "failed");
+      InitScript::waitedPurchaseGems = 0;
+    }
+    if (done) done(ok);
+  });
+}
+}  // namespace
+
+IStore& CurrentStore() { return *TheStore(); }
+LocalStore* CurrentLocalStore() { return dynamic_cast<LocalStore*>(TheStore().get()); }
+void SetStore(std::shared_ptr<IStore> store) { TheStore() = store ? std::move(store) : std::make_shared<LocalStore>(); }
+
+// ---------------------------------------------------------------------------------------
+// Glue
+
+bool ProcessPurchase(const std::string& productId) {
+  const auto& ids = InAppIDs();
+  if (std::find(ids.begin(), ids.end(), productId) == ids.end()) {
+    platform::Log::Info("Store: purchase of '{}' acknowledged; it is not a gem pack", productId);
+    return false;
+  }
+  platform::Log::Info("ProcessPurchase: PASS. Product: '{}'", productId);
+  if (InitScript* s = InitScript::Instance.get()) {
+    s->PurchaseSucceded();
+  } else {
+    // Paid for: the gems go to the store even with no controller to credit them.
+    platform::Log::Warn("Store: no economy controller; {} gems stored directly", InitScript::waitedPurchaseGems);
+    InitScript::Gems = platform::PlayerPrefs::GetInt("Gems") + InitScript::waitedPurchaseGems;
+    platform::PlayerPrefs::SetInt("Gems", InitScript::Gems);
+    platform::PlayerPrefs::Save();
+    InitScript::waitedPurchaseGems = 0;
+  }
+  return true;
+}
+
+bool BuyGemPack(int index, std::function<void(bool)> done) {
+  const auto& packs = GemPacks();
+  if (index < 0 || index >= int(packs.size())) {
+    platform::Log::Warn("Store: there is no gem pack {} (the shop has {})", index, packs.size());
+    return false;
+  }
+  Purchase(InAppIDs()[size_t(index)], packs[size_t(index)].gems, std::move(done));
+  return true;
+}
+
+void BuyGems(const std::string& productId, int gems, std::function<void(bool)> done) {
+  const auto& ids = InAppIDs();
+  if (std::find(ids.begin(), ids.end(), productId) == ids.end()) {
+    platform::Log::Warn("Store: '{}' is not on sale", productId);
+    if (done) done(false);
+    return;
+  }
+  Purchase(productId, gems, std::move(done));
+}
+
+bool CanAfford(int price) { return InitScript::Gems >= price; }
+
+bool SpendOrOpenGemShop(int price) {
+  InitScript* s = InitScript::Instance.get();
+  if (s && CanAfford(price)) {
+    s->SpendGems(price);
+    return true;
+  }
+  if (!s) platform::Log::Warn("Store: no economy controller to spend {} gems", price);
+  MenuReference::ShowMenu(GemShop(), true);
+  return false;
+}
+
+bool BuyLives(int price) {
+  InitScript* s = InitScript::Instance.get();
+  if (s && InitScript::GetLife() >= s->CapOfLife) {
+    platform::Log::Info("Store: lives are full; nothing bought");
+    return false;
+  }
+  if (!SpendOrOpenGemShop(price)) return false;
+  s->RestoreLifes();
+  if (MenuReference* m = MenuReference::THIS.get()) MenuReference::ShowMenu(m->LifeShop.get(), false);
+  return true;
+}
+
+bool BuyBoost(BoostType type, int price, int count) {
+  if (type == BoostType::None || count <= 0) {
+    platform::Log::Warn("Store: {} x{} is not a booster to buy", ToString(type), count);
+    return false;
+  }
+  if (!SpendOrOpenGemShop(price)) return false;
+  const int before = InitScript::GetBoost(type);
+  InitScript::Instance->BuyBoost(type, price, count);
+  if (InitScript::GetBoost(type) != before + count) {
+    // The booster could not be stored (disk full): the gems go back.
+    platform::Log::Warn("Store: {} x{} could not be stored; {} gems given back", ToString(type), count, price);
+    InitScript::Instance->AddGems(price);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rewarded videos
+
+void VideoPlaceholder::Start() { StartRoutine(Play(), "VideoPlaceholder.Play"); }
+
+platform::Routine VideoPlaceholder::Play() {
+  platform::Ref<VideoPlaceholder> self(this);
+  float left = duration;
+  while (left > 0) {
+    if (auto* label = gameObject().GetComponentInChildren<platform::TextLabel>())
+      label->SetText("Video " + std::to_string(int(std::ceil(left))));
+    const float step = std::min(1.f, left);
+    co_await platform::Seconds{step};
+    if (!self) co_return;
+    left -= step;
+  }
+  Finish(true);
+}
+
+void VideoPlaceholder::Finish(bool watched) {
+  if (finished_) return;
+  finished_ = true;
+  auto d = std::move(done);
+  done = nullptr;
+  platform::Destroy(&gameObject());
+  if (d) d(watched);
+}
+
+void VideoPlaceholder::OnDestroy() {
+  if (finished_) return;
+  finished_ = true;
+  auto d = std::move(done);
+  done = nullptr;
+  if (d) d(false);
+}
+
+bool LocalRewardedVideo::Show(RewardsType reward, Done done) {
+  if (IsPlaying()) {
+    platform::Log::Warn("Rewarded video: one is playing already");
+    return false;
+  }
+  namespace Ui = Menus::Ui;
+  platform::GameObject* root = Ui::Canvas();
+  platform::GameObject* go = root->scene().CreateObject("RewardedVideo", &root->transform());
+  Ui::Backdrop(go, 400, {0, 0, 0, 0.9f});
+  Ui::Label(go, "Title", "Video", {0, 0.3f}, 60, 401);
+  Ui::IconButton(go, "Close", "icon_close", {Ui::kDesignHalfWidth - 0.5f, Ui::kDesignHalfHeight - 0.5f}, 0.7f, 402);
+  auto* p = go->AddComponent<VideoPlaceholder>();
+  p->duration = duration;
+  p->done = std::move(done);
+  platform::Ref<VideoPlaceholder> ref(p);
+  MenuReference::Button(go, "Close")->OnClick = [ref] {
+    if (ref) ref->Finish(false);
+  };
+  playing_ = p;
+  platform::Log::Info("Rewarded video: playing a placeholder for {} ({} s)", ToString(reward), duration);
+  return true;
+}
+
+bool LocalRewardedVideo::IsPlaying() const { return bool(playing_); }
+
+bool LocalRewardedVideo::Cancel() {
+  VideoPlaceholder* p = playing_.get();
+  if (!p) return false;
+  p->Finish(false);
+  return true;
+}
+
+platform::GameObject* LocalRewardedVideo::placeholder() const {
+  VideoPlaceholder* p = playing_.get();
+  return p ? &p->gameObject() : nullptr;
+}
+
+IRewardedVideo& CurrentRewardedVideo() { return *TheVideo(); }
+LocalRewardedVideo* CurrentLocalRewardedVideo() { return dynamic_cast<LocalRewardedVideo*>(TheVideo().get()); }
+void SetRewardedVideo(std::shared_ptr<IRewardedVideo> video) {
+  TheVideo() = video ? std::move(video) : std::make_shared<LocalRewardedVideo>();
+}
+
+bool ShowRewardedVideo(RewardsType reward) {
+  InitScript* s = InitScript::Instance.get();
+  if (!s) {
+    platform::Log::Warn("Rewarded video: no economy controller to grant {}", ToString(reward));
+    return false;
+  }
+  s->currentReward = reward;
+  return CurrentRewardedVideo().Show(reward, [reward](bool watched) {
+    InitScript* c = InitScript::Instance.get();
+    if (!c) return;
+    c->currentReward = reward;  // what this video was for, whatever was asked meanwhile
+    if (watched)
+      c->ShowReward();
+    else
+      c->RewardFailedDo();
+  });
+}
+
+}  // namespace Quillet::Scripts::Shop

@@ -1,0 +1,1175 @@
+#include "menus/Screens.h"
+
+#include "level/LevelData.h"
+#include "level/LevelManager.h"
+#include "board/FieldBoard.h"
+#include "board/Square.h"
+#include "economy/InitScript.h"
+#include "economy/Store.h"
+#include "localisation/LocalizationManager.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Scene.h"
+#include "platform/Template.h"
+#include "targets/Target.h"
+#include "targets/TargetGUI.h"
+#include "items/Item.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace Quillet::Scripts::Menus {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Vector2;
+using Core::LevelManager;
+
+namespace {
+
+// Sorting orders of the screen groups (a group uses its base and a few above it).
+constexpr int kHudOrder = 1;         // goal icons of the level sit at 5..8
+constexpr int kBannerOrder = 12;
+constexpr int kMenuOrder = 20;
+constexpr int kShopOrder = 40;
+constexpr int kConfirmOrder = 60;
+
+const Color kGold{1, 0.84f, 0.25f, 1};
+const Color kGrey{0.55f, 0.55f, 0.62f, 1};
+
+LevelManager* Lm() { return LevelManager::THIS.get(); }
+
+const char* BoostName(BoostType t);
+
+GameObject* Role(platform::Ref<GameObject> MenuReference::*role) { return (MenuReference::Get().*role).get(); }
+
+// Raises every sprite and label under `go` by `delta` sorting orders.
+void RaiseOrders(GameObject& go, int delta) {
+  for (auto* sr : go.GetComponents<platform::SpriteRenderer>()) sr->sortingOrder += delta;
+  for (auto* l : go.GetComponents<platform::TextLabel>()) {
+    l->sortingLayerName = Ui::kLayer;
+    l->sortingOrder += delta;
+  }
+  for (GameObject* c : go.transform().children()) RaiseOrders(*c, delta);
+}
+
+std::string LimitWord(const Level::LevelData& d) {
+  return d.limitType == LIMIT::MOVES ? Text(3, "Moves") : Text(4, "Time");
+}
+
+std::string LimitValue(const Level::LevelData& d) {
+  const int v = std::max(0, d.limit);
+  if (d.limitType == LIMIT::MOVES) return std::to_string(v);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d:%02d", v / 60, v % 60);
+  return buf;
+}
+
+std::string GoalText(const Level::LevelData& d) {
+  std::string text = Text(d.target.descriptionLocalizationRefrence, d.target.Description);
+  if (d.target.name == "Stars") text += " " + std::to_string(d.star1);
+  return text;
+}
+
+// Breaks a text into lines of at most `width` characters at its spaces.
+std::string Wrap(const std::string& text, size_t width) {
+  std::string out, line, word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += (out.empty() ? "" : "\n") + line;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ') flush();
+    else word += c;
+  }
+  flush();
+  if (!line.empty()) out += (out.empty() ? "" : "\n") + line;
+  return out;
+}
+
+void SetLabel(GameObject* parent, std::string_view name, std::string text) {
+  if (auto* l = Ui::ChildComponent<platform::TextLabel>(parent, name)) l->SetText(std::move(text));
+}
+
+// A function object the screens put in front of a button's own action; its type marks
+// a button that already has one.
+struct Guarded {
+  std::function<bool()> check;     // true: go on with the button's own action
+  std::function<void()> action;
+  void operator()() const {
+    if (check && !check()) return;
+    if (action) action();
+  }
+};
+
+// Puts `check` in front of the button's action (once; a rewired button gets it again).
+void Guard(GameObject* menu, std::string_view name, std::function<bool()> check) {
+  MenuButton* b = MenuReference::Button(menu, name);
+  if (!b) return;
+  if (auto* g = b->OnClick.target<Guarded>()) {
+    g->check = std::move(check);
+    return;
+  }
+  b->OnClick = Guarded{std::move(check), std::move(b->OnClick)};
+}
+
+// Whether the player may start a level; otherwise the life shop opens.
+bool LifeToPlay() {
+  if (!LevelManager::Economy.losingLifeEveryGame || ScreenSet::Lives() > 0) return true;
+  ScreenSet::ShowShop(Role(&MenuReference::LifeShop));
+  return false;
+}
+
+// The items of the fields being left. A field that is removed leaves its items behind
+// (they belong to the pool, not to the field), so the screens take them away before
+// they start the level again or go to the map.
+void RemoveLevelItems() {
+  LevelManager* lm = Lm();
+  if (!lm) return;
+  for (Level::FieldBoard* f : lm->fieldBoards)
+    if (f)
+      for (Blocks::Square* sq : f->squaresArray)
+        if (sq && sq->item) platform::Destroy(&sq->item->gameObject());
+}
+
+void Replay() {
+  RemoveLevelItems();
+  if (LevelManager* lm = Lm()) lm->gameStatus(GameState::PrepareGame);
+}
+
+void SetTimeScale(float s) {
+  if (platform::Engine* e = platform::Engine::CurrentOrNull()) e->time().timeScale = s;
+}
+
+// Leaves the level for the map (from pause, failed and complete).
+void ToMap() {
+  SetTimeScale(1);
+  RemoveLevelItems();
+  if (LevelManager* lm = Lm()) lm->gameStatus(GameState::Map);
+}
+
+// Hides its object a while after it is shown, popping in as it appears.
+class AutoHide : public platform::Component {
+ public:
+  float seconds = 1.5f;
+  // Fills the child label "Word" each time the object is shown (empty: the text stays).
+  std::function<std::string()> text;
+  void OnEnable() override {
+    shown_ = 0;
+    if (text) SetLabel(&gameObject(), "Word", text());
+    transform().SetLocalScale({0.6f, 0.6f, 1});
+  }
+  void Update() override {
+    shown_ += platform::Engine::Current().time().unscaledDeltaTime;
+    const float k = std::min(1.f, 0.6f + shown_ * 2.f);
+    transform().SetLocalScale({k, k, 1});
+    if (shown_ >= seconds) gameObject().SetActive(false);
+  }
+
+ private:
+  float shown_ = 0;
+};
+
+// ---- Screens --------------------------------------------------------------------------
+
+// A pop-up's frame: dim backdrop, panel, title, optional close button.
+GameObject* Frame(GameObject* menu, int order, Vector2 size, const std::string& title, float y = 0.2f) {
+  Ui::Backdrop(menu, order);
+  Ui::Panel(menu, "Panel", {0, y}, size, order + 1);
+  Ui::Label(menu, "Title", title, {0, y + size.y / 2 - 0.55f}, 54, order + 3, Ui::Colors::Title);
+  return menu;
+}
+
+// The boosters the level start offers, and how many items each turns into bonuses.
+struct PreBoost {
+  BoostType type;
+  int items;
+};
+constexpr PreBoost kPreBoosts[] = {
+    {BoostType::Packages, 2}, {BoostType::Stripes, 3}, {BoostType::MulticolorCandy, 1}, {BoostType::Marmalade, 2}};
+
+class LevelStartScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kMenuOrder, {5.3f, 6.6f}, Text(2, "Level"), 0.15f);
+    Ui::Label(m, "Goal", "", {0, 2.15f}, 34, kMenuOrder + 3);
+    GameObject* goals = scene().CreateObject("Goals", &m->transform());
+    goals->transform().SetLocalPosition({0, 1.25f, 0});
+    for (int i = 0; i < 3; ++i)
+      Ui::Image(m, "Star" + std::to_string(i + 1), "star_empty", {-0.75f + 0.75f * float(i), -0.05f}, {0.6f, 0.6f},
+                kMenuOrder + 2);
+    Ui::Label(m, "Limit", "", {0, -0.72f}, 40, kMenuOrder + 3);
+    // Boosters to bring into the level: each switched on turns a few items of the field
+    // into bonuses when the level starts (one booster of the kind is used).
+    for (size_t i = 0; i < std::size(kPreBoosts); ++i) {
+      const BoostType t = kPreBoosts[i].type;
+      const std::string name = std::string("Pre_") + BoostName(t);
+      const std::string pic = std::string("booster_") + BoostName(t);
+      Ui::Toggle* tg = Ui::IconToggle(m, name, pic, pic, {-1.5f + 1.0f * float(i), -1.6f}, 0.85f, kMenuOrder + 2, false);
+      if (auto* icon = Ui::ChildComponent<platform::SpriteRenderer>(&tg->gameObject(), "Icon")) icon->size = {0.72f, 0.72f};
+      Ui::Label(&tg->gameObject(), "Have", "", {0.32f, 0.3f}, 26, kMenuOrder + 4);
+      platform::Ref<Ui::Toggle> ref(tg);
+      tg->OnChanged = [ref, t](bool on) {
+        // None owned: the booster shop instead.
+        if (on && ScreenSet::BoostCount(t) <= 0) {
+          if (ref) ref->Set(false);
+          if (ScreenSet* s = ScreenSet::THIS.get()) ScreenSet::ShowShop(s->boostShop.get());
+        }
+        if (ref) ShowPreBoost(*ref);
+      };
+    }
+    Ui::TextButton(m, "Play", Text(1, "Play"), {0, -2.55f}, {3.0f, 0.95f}, kMenuOrder + 2, "button_green", 52);
+    Ui::IconButton(m, "Close", "icon_close", {2.4f, 3.3f}, 0.8f, kMenuOrder + 4);
+  }
+
+  // A switched-on booster is bright; an off one dim.
+  static void ShowPreBoost(Ui::Toggle& t) {
+    if (auto* sr = t.gameObject().GetComponent<platform::SpriteRenderer>()) sr->color = t.isOn ? kGold : Color::white();
+    if (auto* icon = Ui::ChildComponent<platform::SpriteRenderer>(&t.gameObject(), "Icon"))
+      icon->color = t.isOn ? Color::white() : Color{1, 1, 1, 0.6f};
+  }
+
+  // The level controller's pre-game counters from the switches (at Play).
+  void ApplyPreBoosts() {
+    LevelManager* lm = Lm();
+    if (!lm) return;
+    for (const PreBoost& p : kPreBoosts) {
+      auto* t = Ui::ChildComponent<Ui::Toggle>(&gameObject(), std::string("Pre_") + BoostName(p.type));
+      const int n = t && t->isOn && ScreenSet::BoostCount(p.type) > 0 ? p.items : 0;
+      switch (p.type) {
+        case BoostType::Packages: lm->BoostPackage = n; break;
+        case BoostType::Stripes: lm->BoostStriped = n; break;
+        case BoostType::MulticolorCandy: lm->BoostColorfullBomb = n; break;
+        case BoostType::Marmalade: lm->BoostMarmalade = n; break;
+        default: break;
+      }
+    }
+  }
+
+  void Update() override {
+    for (const PreBoost& p : kPreBoosts)
+      if (GameObject* b = Ui::Child(&gameObject(), std::string("Pre_") + BoostName(p.type))) {
+        const int have = ScreenSet::BoostCount(p.type);
+        SetLabel(b, "Have", have > 0 ? std::to_string(have) : "+");
+      }
+  }
+
+  void OnEnable() override {
+    GameObject* m = &gameObject();
+    if (auto* b = MenuReference::Button(m, "Close"); b && !b->OnClick)
+      b->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), false); };
+    for (const PreBoost& p : kPreBoosts)
+      if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, std::string("Pre_") + BoostName(p.type))) {
+        t->Set(false);
+        ShowPreBoost(*t);
+      }
+    platform::Ref<LevelStartScreen> self(this);
+    Guard(m, "Play", [self] {
+      if (!LifeToPlay()) return false;
+      if (self) self->ApplyPreBoosts();
+      return true;
+    });
+    LevelManager* lm = Lm();
+    const Level::LevelData* d = lm && lm->levelData ? lm->levelData.get() : nullptr;
+    const int level = lm ? lm->currentLevel : 1;
+    SetLabel(m, "Title", Text(2, "Level") + " " + std::to_string(level));
+    SetLabel(m, "Goal", d ? Wrap(GoalText(*d), 24) : "");
+    SetLabel(m, "Limit", d ? LimitWord(*d) + ": " + LimitValue(*d) : "");
+    const int best = platform::PlayerPrefs::GetInt(LevelManager::StarsKey(level));
+    for (int i = 0; i < 3; ++i)
+      if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i + 1)))
+        s->sprite = best > i ? "star" : "star_empty";
+    GameObject* goals = Ui::Child(m, "Goals");
+    Ui::ClearChildren(goals);
+    if (goals && d) {
+      TargetScripts::TargetSystem::LayoutTargetIcons(goals->transform(), *d, 1.05f, 0.85f);
+      RaiseOrders(*goals, kMenuOrder);
+    }
+  }
+};
+
+// The counters of play along the top of the view, and the pause button.
+class InGamePanel : public platform::Component {
+ public:
+  void Build() {
+    GameObject* root = &gameObject();
+    content_ = scene().CreateObject("Content", &root->transform());
+    GameObject* c = content_.get();
+    const float top = Ui::kDesignHalfHeight;
+    Ui::Panel(c, "Bar", {0, top - 0.72f}, {5.9f, 1.44f}, kHudOrder, "panel_dark");
+    Ui::Label(c, "LimitWord", "", {-2.15f, top - 0.36f}, 26, kHudOrder + 3);
+    Ui::Label(c, "Limit", "", {-2.15f, top - 0.86f}, 60, kHudOrder + 3, Ui::Colors::Title);
+    GameObject* goals = scene().CreateObject("Goals", &c->transform());
+    goals->transform().SetLocalPosition({-0.35f, top - 0.6f, 0});
+    Ui::Label(c, "ScoreWord", Text(5, "Score"), {1.85f, top - 0.3f}, 24, kHudOrder + 3);
+    Ui::Label(c, "Score", "0", {1.85f, top - 0.66f}, 38, kHudOrder + 3);
+    Ui::Image(c, "StarBar", "progress_bar", {1.85f, top - 1.1f}, {1.8f, 0.3f}, kHudOrder + 1);
+    Ui::Image(c, "StarFill", "progress_fill", {1.85f, top - 1.1f}, {0.4f, 0.3f}, kHudOrder + 2);
+    for (int i = 0; i < 3; ++i) Ui::Image(c, "BarStar" + std::to_string(i + 1), "star_small", {0, top - 1.1f}, {0.36f, 0.36f}, kHudOrder + 3);
+    Ui::IconButton(c, "PauseButton", "icon_pause", {-2.4f, -top + 0.6f}, 0.85f, kHudOrder + 2);
+    // The boosters used in play; ExtraMoves and ExtraTime share a place (the level
+    // controller shows the one that fits the level).
+    const BoostType kinds[] = {BoostType::ExtraMoves, BoostType::ExtraTime, BoostType::Bomb, BoostType::ExplodeArea,
+                               BoostType::FreeMove};
+    const float xs[] = {-1.15f, -1.15f, 0.0f, 1.15f, 2.3f};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+      const BoostType t = kinds[i];
+      Ui::Button* b = Ui::IconButton(c, std::string("Boost_") + BoostName(t), std::string("booster_") + BoostName(t),
+                                     {xs[i], -top + 0.6f}, 0.95f, kHudOrder + 2);
+      if (auto* icon = Ui::ChildComponent<platform::SpriteRenderer>(&b->gameObject(), "Icon")) icon->size = {0.8f, 0.8f};
+      Ui::Label(&b->gameObject(), "Have", "", {0.36f, 0.34f}, 28, kHudOrder + 4);
+      b->gameObject().AddComponent<BoostIcon>()->type = t;
+      platform::Ref<BoostIcon> ref(b->gameObject().GetComponent<BoostIcon>());
+      b->menuButton()->OnClick = [ref, t] {
+        LevelManager* lm = Lm();
+        if (!lm || !ref || lm->gameStatus() != GameState::Playing) return;
+        // One booster at a time; an armed one stays until it is used.
+        if (lm->activatedBoost || ref->locked) return;
+        if (ScreenSet::BoostCount(t) <= 0) {
+          if (ScreenSet* s = ScreenSet::THIS.get()) ScreenSet::ShowShop(s->boostShop.get());
+          return;
+        }
+        lm->ActivatedBoost(ref.get());
+      };
+    }
+    if (auto* b = MenuReference::Button(c, "PauseButton"))
+      b->OnClick = [] {
+        if (LevelManager::GetGameStatus() == GameState::Playing || LevelManager::GetGameStatus() == GameState::Pause)
+          MenuReference::ShowMenu(Role(&MenuReference::Pause), true);
+      };
+    c->SetActive(false);
+  }
+
+  void Update() override {
+    GameObject* c = content_.get();
+    if (!c) return;
+    LevelManager* lm = Lm();
+    // The level controller knows the booster buttons (it locks them and picks the
+    // limit's one at every level start).
+    if (lm)
+      for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(true))
+        if (std::none_of(lm->InGameBoosts.begin(), lm->InGameBoosts.end(),
+                         [icon](const platform::Ref<BoostIcon>& r) { return r.get() == icon; }))
+          lm->InGameBoosts.emplace_back(icon);
+    const GameState s = LevelManager::GetGameStatus();
+    const bool show = lm && lm->levelData && s != GameState::Map && lm->levelLoaded;
+    if (c->activeSelf() != show) c->SetActive(show);
+    if (!show) {
+      shownData_.reset();
+      return;
+    }
+    const Level::LevelData& d = *lm->levelData;
+    if (shownData_.lock() != lm->levelData) {
+      shownData_ = lm->levelData;
+      GameObject* goals = Ui::Child(c, "Goals");
+      Ui::ClearChildren(goals);
+      if (goals) TargetScripts::TargetSystem::LayoutTargetIcons(goals->transform(), d, 0.78f, 0.62f);
+    }
+    SetLabel(c, "LimitWord", LimitWord(d));
+    SetLabel(c, "Limit", LimitValue(d));
+    SetLabel(c, "Score", std::to_string(LevelManager::Score));
+    for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(false)) {
+      const int have = ScreenSet::BoostCount(icon->type);
+      SetLabel(&icon->gameObject(), "Have", have > 0 ? std::to_string(have) : "+");
+      // The armed booster glows; the others dim while it waits.
+      auto* sr = icon->gameObject().GetComponent<platform::SpriteRenderer>();
+      const bool armed = lm->activatedBoost.get() == icon;
+      if (sr) sr->color = armed ? kGold : icon->locked ? kGrey : Color::white();
+    }
+    // The star bar runs to the third star; each star lights up at its threshold.
+    const float w = 1.8f, x0 = 1.85f - w / 2;
+    const float top = Ui::kDesignHalfHeight;
+    const float full = float(std::max(1, d.star3));
+    const float frac = std::clamp(float(LevelManager::Score) / full, 0.f, 1.f);
+    if (auto* fill = Ui::ChildComponent<platform::SpriteRenderer>(c, "StarFill")) {
+      const float fw = w * frac;
+      fill->gameObject().SetActive(fw >= 0.36f);
+      fill->size = {std::max(fw, 0.36f), 0.3f};
+      fill->transform().SetLocalPosition({x0 + fill->size.x / 2, top - 1.1f, 0});
+    }
+    const int thresholds[3] = {d.star1, d.star2, d.star3};
+    for (int i = 0; i < 3; ++i)
+      if (auto* st = Ui::ChildComponent<platform::SpriteRenderer>(c, "BarStar" + std::to_string(i + 1))) {
+        const float at = std::clamp(float(thresholds[i]) / full, 0.f, 1.f);
+        st->transform().SetLocalPosition({x0 + w * at - 0.1f, top - 1.1f, 0});
+        st->color = LevelManager::Score >= thresholds[i] ? kGold : kGrey;
+      }
+  }
+
+ private:
+  platform::Ref<GameObject> content_;
+  std::weak_ptr<Level::LevelData> shownData_;
+};
+
+class PauseScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kMenuOrder, {5.0f, 6.2f}, Text(200, "Pause"));
+    Ui::TextButton(m, "Resume", Text(201, "Resume"), {0, 1.55f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Restart", Text(202, "Restart"), {0, 0.45f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    Ui::TextButton(m, "Map", Text(203, "Map"), {0, -0.65f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    const bool sound = platform::PlayerPrefs::GetInt("Sound", 1) != 0;
+    const bool music = platform::PlayerPrefs::GetInt("Music", 1) != 0;
+    Ui::Toggle* ts = Ui::IconToggle(m, "Sound", "icon_sound", "icon_sound_off", {-0.8f, -1.95f}, 1.0f, kMenuOrder + 2, sound);
+    Ui::Toggle* tm = Ui::IconToggle(m, "Music", "icon_music", "icon_music_off", {0.8f, -1.95f}, 1.0f, kMenuOrder + 2, music);
+    ts->OnChanged = [](bool on) { Store("Sound", on); };
+    tm->OnChanged = [](bool on) { Store("Music", on); };
+    Ui::IconButton(m, "Close", "icon_close", {2.25f, 3.1f}, 0.8f, kMenuOrder + 4);
+
+    MenuReference::Button(m, "Resume")->OnClick = [] { Resume(); };
+    MenuReference::Button(m, "Close")->OnClick = [] { Resume(); };
+    MenuReference::Button(m, "Restart")->OnClick = [] {
+      MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
+      SetTimeScale(1);
+      if (!LifeToPlay()) return;
+      ScreenSet::SpendLife();
+      Replay();
+    };
+    MenuReference::Button(m, "Map")->OnClick = [] {
+      MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
+      ScreenSet::SpendLife();
+      ToMap();
+    };
+  }
+
+  // Stores a switch and applies it to the mixer.
+  static void Store(const char* key, bool on) {
+    platform::PlayerPrefs::SetInt(key, on ? 1 : 0);
+    platform::PlayerPrefs::Save();
+    ApplyAudioSettings();
+  }
+
+  static void ApplyAudioSettings() {
+    platform::Engine* e = platform::Engine::CurrentOrNull();
+    if (!e) return;
+    auto& audio = e->Get<platform::Audio>();
+    audio.SetVolume(platform::AudioGroup::Sound, platform::PlayerPrefs::GetInt("Sound", 1) != 0 ? 1.f : 0.f);
+    audio.SetVolume(platform::AudioGroup::Music, platform::PlayerPrefs::GetInt("Music", 1) != 0 ? 1.f : 0.f);
+  }
+
+  static void Resume() {
+    MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
+  }
+
+  void OnEnable() override {
+    openedFrame_ = platform::Engine::Current().time().frameCount;
+    // Play stands still under the menu; a turn in progress is frozen rather than cut.
+    SetTimeScale(0);
+    LevelManager* lm = Lm();
+    paused_ = lm && lm->gameStatus() == GameState::Playing && !lm->findMatchesStarted && !lm->DragBlocked();
+    if (paused_) lm->gameStatus(GameState::Pause);
+    GameObject* m = &gameObject();
+    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Sound")) t->Set(platform::PlayerPrefs::GetInt("Sound", 1) != 0);
+    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Music")) t->Set(platform::PlayerPrefs::GetInt("Music", 1) != 0);
+  }
+
+  void OnDisable() override {
+    SetTimeScale(1);
+    LevelManager* lm = Lm();
+    if (paused_ && lm && lm->gameStatus() == GameState::Pause) lm->gameStatus(GameState::Playing);
+    paused_ = false;
+    closedFrame_ = platform::Engine::Current().time().frameCount;
+  }
+
+  // The frame the menu was last closed in (the back key's release closes it and must not
+  // open it again in the same frame).
+  static uint64_t closedFrame_;
+  static uint64_t openedFrame_;
+
+ private:
+  bool paused_ = false;
+};
+uint64_t PauseScreen::closedFrame_ = ~uint64_t(0);
+uint64_t PauseScreen::openedFrame_ = ~uint64_t(0);
+
+class PreFailedScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kMenuOrder, {5.2f, 6.0f}, Text(209, "Out of moves"), 0.1f);
+    Ui::Label(m, "Offer", "", {0, 1.7f}, 40, kMenuOrder + 3);
+    Ui::Image(m, "Gem", "gem", {-0.6f, 0.75f}, {0.8f, 0.8f}, kMenuOrder + 2);
+    Ui::Label(m, "Price", "", {0.35f, 0.75f}, 60, kMenuOrder + 3, Ui::Colors::Title);
+    Ui::Label(m, "Owned", "", {0, -0.15f}, 30, kMenuOrder + 3);
+    Ui::TextButton(m, "Continue", Text(14, "Continue"), {0, -1.15f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Close", Text(206, "Give up"), {0, -2.2f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_red");
+  }
+
+  void OnEnable() override {
+    GameObject* m = &gameObject();
+    LevelManager* lm = Lm();
+    const Level::LevelData* d = lm && lm->levelData ? lm->levelData.get() : nullptr;
+    const bool time = d && d->limitType == LIMIT::TIME;
+    const int cost = lm ? lm->FailedCost : 0;
+    auto* form = m->GetComponent<PreFailed>();
+    const bool bomb = form && form->form == PreFailed::Form::Bomb;
+    SetLabel(m, "Title", bomb ? Text(226, "The bomb went off") : time ? Text(210, "Out of time") : Text(209, "Out of moves"));
+    if (lm)
+      SetLabel(m, "Offer", "+" + std::to_string(time ? lm->ExtraFailedSecs : lm->ExtraFailedMoves) + " " +
+                               (time ? Text(227, "seconds") : Text(228, "moves")));
+    SetLabel(m, "Price", std::to_string(cost));
+    SetLabel(m, "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+    Guard(m, "Continue", [] {
+      LevelManager* l = Lm();
+      const int price = l ? l->FailedCost : 0;
+      if (ScreenSet::Gems() < price) {
+        ScreenSet::ShowShop(Role(&MenuReference::GemsShop));
+        return false;
+      }
+      ScreenSet::SpendGems(price);
+      return true;
+    });
+    Guard(m, "Close", [] {
+      if (LevelManager* l = Lm()) {
+        const std::string key = "FailedTimes" + std::to_string(l->currentLevel);
+        platform::PlayerPrefs::SetInt(key, platform::PlayerPrefs::GetInt(key) + 1);
+        platform::PlayerPrefs::Save();
+      }
+      return true;
+    });
+  }
+
+  void Update() override {
+    SetLabel(&gameObject(), "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+  }
+};
+
+class FailedScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kMenuOrder, {5.2f, 5.6f}, Text(207, "Level failed"), 0.1f);
+    Ui::Label(m, "Reason", "", {0, 1.45f}, 30, kMenuOrder + 3);
+    Ui::Image(m, "Cross", "cross", {0, 0.4f}, {1.0f, 1.0f}, kMenuOrder + 2);
+    Ui::TextButton(m, "Retry", Text(218, "Retry"), {0, -0.8f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Map", Text(203, "Map"), {0, -1.85f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    MenuReference::Button(m, "Retry")->OnClick = [] {
+      MenuReference::ShowMenu(Role(&MenuReference::MenuFailed), false);
+      if (!LifeToPlay()) {
+        ToMap();
+        return;
+      }
+      Replay();
+    };
+    MenuReference::Button(m, "Map")->OnClick = [] {
+      MenuReference::ShowMenu(Role(&MenuReference::MenuFailed), false);
+      ToMap();
+    };
+  }
+  void OnEnable() override {
+    LevelManager* lm = Lm();
+    const Level::LevelData* d = lm && lm->levelData ? lm->levelData.get() : nullptr;
+    SetLabel(&gameObject(), "Reason",
+             d ? Wrap(Text(d->target.failedLocalizationRefrence, d->target.FailedDescription), 26) : "");
+  }
+};
+
+class CompleteScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kMenuOrder, {5.2f, 6.3f}, Text(208, "Level complete"), 0.1f);
+    for (int i = 0; i < 3; ++i)
+      Ui::Image(m, "Star" + std::to_string(i + 1), "star_empty", {-1.3f + 1.3f * float(i), i == 1 ? 1.65f : 1.4f},
+                {1.15f, 1.15f}, kMenuOrder + 2);
+    Ui::Label(m, "ScoreWord", Text(5, "Score"), {0, 0.5f}, 32, kMenuOrder + 3);
+    Ui::Label(m, "Score", "0", {0, -0.05f}, 64, kMenuOrder + 3, Ui::Colors::Title);
+    Ui::TextButton(m, "Next", Text(217, "Next"), {0, -1.25f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Map", Text(203, "Map"), {0, -2.3f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    MenuReference::Button(m, "Next")->OnClick = [] {
+      MenuReference::ShowMenu(Role(&MenuReference::MenuComplete), false);
+      LevelManager* lm = Lm();
+      const int next = lm ? lm->currentLevel + 1 : 1;
+      ToMap();
+      // On the map the character walks to the level first (a second), then its start opens.
+      if (platform::Engine::Current().scene().Find("LevelsMap"))
+        platform::Engine::Current().scheduler().Invoke(1.2f, [next] { ScreenSet::OpenLevelStart(next); });
+      else
+        ScreenSet::OpenLevelStart(next);
+    };
+    MenuReference::Button(m, "Map")->OnClick = [] {
+      MenuReference::ShowMenu(Role(&MenuReference::MenuComplete), false);
+      ToMap();
+    };
+  }
+  void OnEnable() override {
+    GameObject* m = &gameObject();
+    LevelManager* lm = Lm();
+    const int stars = lm ? lm->stars : 0;
+    for (int i = 0; i < 3; ++i)
+      if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i + 1)))
+        s->sprite = stars > i ? "star" : "star_empty";
+    SetLabel(m, "Score", std::to_string(LevelManager::Score));
+  }
+};
+
+// A banner across the middle of the view with a word on it.
+GameObject* Banner(GameObject* canvas, const char* name, const std::string& word, float hideAfter) {
+  GameObject* b = canvas->scene().CreateObject(name, &canvas->transform());
+  Ui::Image(b, "Ribbon", "panel_dark", {0, 0}, {6.4f, 1.5f}, kBannerOrder, Color{1, 1, 1, 0.92f});
+  Ui::Label(b, "Word", word, {0, 0.02f}, 76, kBannerOrder + 2, Ui::Colors::Title);
+  if (hideAfter > 0) b->AddComponent<AutoHide>()->seconds = hideAfter;
+  b->SetActive(false);
+  return b;
+}
+
+// The stars of the pre-complete banner show what the level earned.
+class StarsShown : public platform::Component {
+ public:
+  void OnEnable() override {
+    const int stars = Lm() ? Lm()->stars : 0;
+    for (int i = 0; i < 3; ++i)
+      if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(&gameObject(), "Star" + std::to_string(i + 1)))
+        s->sprite = stars > i ? "star" : "star_empty";
+  }
+};
+
+// What a rewarded video (or another gift) gave: a picture and two lines, and "Close".
+class RewardScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kShopOrder + 10, {4.8f, 4.6f}, "", 0.1f);
+    Ui::Image(m, "Picture", "life", {0, 0.75f}, {1.2f, 1.2f}, kShopOrder + 12);
+    Ui::Label(m, "Text", "", {0, -0.35f}, 40, kShopOrder + 13);
+    Ui::TextButton(m, "Close", Text(13, "Close"), {0, -1.4f}, {3.0f, 0.95f}, kShopOrder + 12, "button_green");
+    MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::Reward), false); };
+  }
+  static void Fill(const Core::RewardIconInfo& info) {
+    GameObject* m = Role(&MenuReference::Reward);
+    if (!m) return;
+    SetLabel(m, "Title", info.title);
+    SetLabel(m, "Text", info.text);
+    if (auto* p = Ui::ChildComponent<platform::SpriteRenderer>(m, "Picture")) {
+      p->sprite = info.picture.empty() ? "star" : info.picture;
+    }
+  }
+};
+
+// ---- Shops ----------------------------------------------------------------------------
+
+std::string PackQuestion(const Shop::GemPack& pack) {
+  return Text(12, "Buy") + " " + std::to_string(pack.gems) + " " + Text(8, "Gems") + " " + Text(220, "for") + " " +
+         pack.price + "?";
+}
+
+void CloseShops() {
+  MenuReference& r = MenuReference::Get();
+  MenuReference::ShowMenu(r.GemsShop.get(), false);
+  MenuReference::ShowMenu(r.LifeShop.get(), false);
+  if (ScreenSet* s = ScreenSet::THIS.get()) MenuReference::ShowMenu(s->boostShop.get(), false);
+}
+
+class GemsShopScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kShopOrder, {5.5f, 6.6f}, Text(8, "Gems"), 0.4f);
+    Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3);
+    const auto& packs = Shop::GemPacks();
+    for (size_t i = 0; i < packs.size(); ++i) {
+      const float x = i % 2 == 0 ? -1.28f : 1.28f;
+      const float y = 1.6f - 1.55f * float(i / 2);
+      const std::string name = "Pack" + std::to_string(i + 1);
+      Ui::Button* b = Ui::TextButton(m, name, "", {x, y}, {2.4f, 1.4f}, kShopOrder + 2, "button");
+      GameObject* go = &b->gameObject();
+      Ui::Image(go, "Gem", "gem", {-0.7f, 0.12f}, {0.6f, 0.6f}, kShopOrder + 3);
+      Ui::Label(go, "Count", "x " + std::to_string(packs[i].gems), {0.3f, 0.2f}, 38, kShopOrder + 4);
+      Ui::Label(go, "PriceText", packs[i].price, {0.3f, -0.3f}, 30, kShopOrder + 4, Ui::Colors::Title);
+      const int index = int(i);
+      // The store asks for the confirmation (with the local store: the confirm screen).
+      b->menuButton()->OnClick = [index] {
+        if (Core::InitScript::Instance) {
+          Shop::BuyGemPack(index);
+          return;
+        }
+        const Shop::GemPack& pack = Shop::GemPacks()[size_t(index)];
+        ScreenSet::Confirm(PackQuestion(pack), [gems = pack.gems] {
+          platform::PlayerPrefs::SetInt("Gems", ScreenSet::Gems() + gems);
+          platform::PlayerPrefs::Save();
+        });
+      };
+    }
+    Ui::IconButton(m, "Close", "icon_close", {2.5f, 3.75f}, 0.8f, kShopOrder + 4);
+    MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::GemsShop), false); };
+  }
+  void Update() override { SetLabel(&gameObject(), "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems())); }
+};
+
+class LifeShopScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kShopOrder, {5.2f, 5.6f}, Text(9, "Lives"), 0.1f);
+    Ui::Image(m, "Life", "life", {-0.7f, 1.35f}, {1.0f, 1.0f}, kShopOrder + 2);
+    Ui::Label(m, "Count", "", {0.45f, 1.35f}, 64, kShopOrder + 3, Ui::Colors::Title);
+    Ui::Label(m, "Timer", "", {0, 0.6f}, 30, kShopOrder + 3);
+    Ui::Label(m, "Owned", "", {0, 0.1f}, 30, kShopOrder + 3);
+    Ui::Button* b = Ui::TextButton(m, "Refill", "", {0, -0.85f}, {3.8f, 0.95f}, kShopOrder + 2, "button_green", 40);
+    Ui::Image(&b->gameObject(), "Gem", "gem", {1.45f, 0.02f}, {0.5f, 0.5f}, kShopOrder + 4);
+    Ui::TextButton(m, "Video", Text(230, "Watch a video: +1"), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
+    MenuReference::Button(m, "Video")->OnClick = [] {
+      if (ScreenSet::Lives() < ScreenSet::CapOfLife()) Shop::ShowRewardedVideo(RewardsType::GetLifes);
+    };
+    Ui::IconButton(m, "Close", "icon_close", {2.35f, 2.9f}, 0.8f, kShopOrder + 4);
+    MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::LifeShop), false); };
+    MenuReference::Button(m, "Refill")->OnClick = [] {
+      if (ScreenSet::Lives() >= ScreenSet::CapOfLife()) return;
+      if (ScreenSet::Gems() < Shop::kRefillLivesPrice) {
+        ScreenSet::ShowShop(Role(&MenuReference::GemsShop));
+        return;
+      }
+      ScreenSet::Confirm(Text(223, "Refill lives") + " " + Text(220, "for") + " " +
+                             std::to_string(Shop::kRefillLivesPrice) + " " + Text(8, "Gems") + "?",
+                         [] {
+                           if (Core::InitScript::Instance) {
+                             Shop::BuyLives(Shop::kRefillLivesPrice);
+                             return;
+                           }
+                           if (ScreenSet::Gems() < Shop::kRefillLivesPrice) return;
+                           ScreenSet::SpendGems(Shop::kRefillLivesPrice);
+                           platform::PlayerPrefs::SetInt("Lifes", ScreenSet::CapOfLife());
+                           platform::PlayerPrefs::Save();
+                         });
+    };
+  }
+  void Update() override {
+    GameObject* m = &gameObject();
+    const int lives = ScreenSet::Lives();
+    SetLabel(m, "Count", std::to_string(lives));
+    SetLabel(m, "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+    const bool full = lives >= ScreenSet::CapOfLife();
+    if (auto* b = Ui::ChildComponent<Ui::Button>(m, "Refill")) {
+      b->SetText(full ? Text(10, "Full") : Text(223, "Refill lives") + "  " + std::to_string(Shop::kRefillLivesPrice));
+      if (GameObject* gem = Ui::Child(&b->gameObject(), "Gem")) gem->SetActive(!full);
+    }
+    if (GameObject* v = Ui::Child(m, "Video")) v->SetActive(!full);
+    // The next life's countdown (the economy's refill timer).
+    std::string timer;
+    if (!full && Core::InitScript::Instance) {
+      const int t = std::max(0, int(Core::InitScript::RestLifeTimer));
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%02d:%02d", t / 60, t % 60);
+      timer = "+1 " + Text(0, "life after") + " " + buf;
+    }
+    SetLabel(m, "Timer", timer);
+  }
+};
+
+const char* BoostName(BoostType t) {
+  switch (t) {
+    case BoostType::ExtraMoves: return "ExtraMoves";
+    case BoostType::Packages: return "Packages";
+    case BoostType::Stripes: return "Stripes";
+    case BoostType::ExtraTime: return "ExtraTime";
+    case BoostType::Bomb: return "Bomb";
+    case BoostType::MulticolorCandy: return "MulticolorCandy";
+    case BoostType::FreeMove: return "FreeMove";
+    case BoostType::ExplodeArea: return "ExplodeArea";
+    case BoostType::Marmalade: return "Marmalade";
+    case BoostType::None: break;
+  }
+  return "None";
+}
+
+class BoostShopScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kShopOrder, {5.5f, 6.6f}, Text(222, "Boosters"), 0.4f);
+    Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3);
+    const auto& boosts = ShopBoosts();
+    for (size_t i = 0; i < boosts.size(); ++i) {
+      const BoostType t = boosts[i];
+      const float x = -1.75f + 1.75f * float(i % 3);
+      const float y = 1.55f - 1.55f * float(i / 3);
+      const std::string name = std::string("Boost_") + BoostName(t);
+      Ui::Button* b = Ui::TextButton(m, name, "", {x, y}, {1.6f, 1.45f}, kShopOrder + 2, "button");
+      GameObject* go = &b->gameObject();
+      Ui::Image(go, "Icon", std::string("booster_") + BoostName(t), {0, 0.2f}, {0.75f, 0.75f}, kShopOrder + 3);
+      Ui::Label(go, "Have", "", {0.55f, 0.5f}, 26, kShopOrder + 4);
+      Ui::Label(go, "PriceText", std::to_string(BoostPrice(t)), {0.1f, -0.42f}, 30, kShopOrder + 4, Ui::Colors::Title);
+      Ui::Image(go, "Gem", "gem", {-0.42f, -0.42f}, {0.32f, 0.32f}, kShopOrder + 4);
+      b->menuButton()->OnClick = [t] {
+        const int price = BoostPrice(t);
+        if (ScreenSet::Gems() < price) {
+          ScreenSet::ShowShop(Role(&MenuReference::GemsShop));
+          return;
+        }
+        ScreenSet::Confirm(Text(12, "Buy") + " " + BoostName(t) + " " + Text(220, "for") + " " + std::to_string(price) +
+                               " " + Text(8, "Gems") + "?",
+                           [t, price] {
+                             if (Core::InitScript::Instance) {
+                               Shop::BuyBoost(t, price, 1);
+                               return;
+                             }
+                             if (ScreenSet::Gems() < price) return;
+                             ScreenSet::SpendGems(price);
+                             {
+                               platform::PlayerPrefs::SetInt(BoostName(t), platform::PlayerPrefs::GetInt(BoostName(t)) + 1);
+                               platform::PlayerPrefs::Save();
+                             }
+                           });
+      };
+    }
+    Ui::IconButton(m, "Close", "icon_close", {2.5f, 3.75f}, 0.8f, kShopOrder + 4);
+    MenuReference::Button(m, "Close")->OnClick = [] {
+      if (ScreenSet* s = ScreenSet::THIS.get()) MenuReference::ShowMenu(s->boostShop.get(), false);
+    };
+  }
+  void Update() override {
+    GameObject* m = &gameObject();
+    SetLabel(m, "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+    for (BoostType t : ShopBoosts())
+      if (GameObject* b = Ui::Child(m, std::string("Boost_") + BoostName(t)))
+        SetLabel(b, "Have", std::to_string(ScreenSet::BoostCount(t)));
+  }
+};
+
+class ConfirmScreen : public platform::Component {
+ public:
+  std::function<void()> onYes, onNo;
+  void Build() {
+    GameObject* m = &gameObject();
+    Ui::Backdrop(m, kConfirmOrder, Color{0, 0, 0, 0.4f});
+    Ui::Panel(m, "Panel", {0, 0}, {5.0f, 3.4f}, kConfirmOrder + 1);
+    Ui::Label(m, "Question", "", {0, 0.65f}, 34, kConfirmOrder + 3);
+    Ui::TextButton(m, "Yes", Text(12, "Buy"), {-1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_green");
+    Ui::TextButton(m, "No", Text(13, "Close"), {1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_red");
+    MenuReference::Button(m, "Yes")->OnClick = [self = platform::Ref<ConfirmScreen>(this)] {
+      if (!self) return;
+      auto yes = std::move(self->onYes);
+      self->onYes = nullptr;
+      self->onNo = nullptr;
+      self->gameObject().SetActive(false);
+      if (yes) yes();
+    };
+    MenuReference::Button(m, "No")->OnClick = [self = platform::Ref<ConfirmScreen>(this)] {
+      if (!self) return;
+      auto no = std::move(self->onNo);
+      self->onYes = nullptr;
+      self->onNo = nullptr;
+      self->gameObject().SetActive(false);
+      if (no) no();
+    };
+  }
+};
+
+// The map's top bar: gems, lives and the booster shop.
+class MapBar : public platform::Component {
+ public:
+  void Build() {
+    GameObject* root = &gameObject();
+    content_ = scene().CreateObject("Content", &root->transform());
+    GameObject* c = content_.get();
+    const float top = Ui::kDesignHalfHeight - 0.55f;
+    Ui::Button* gems = Ui::TextButton(c, "Gems", "0", {-1.75f, top}, {2.0f, 0.8f}, kHudOrder + 1, "panel_dark", 36);
+    Ui::Image(&gems->gameObject(), "Icon", "gem", {-0.72f, 0}, {0.55f, 0.55f}, kHudOrder + 2);
+    Ui::Button* lives = Ui::TextButton(c, "Lives", "0", {0.35f, top}, {2.0f, 0.8f}, kHudOrder + 1, "panel_dark", 36);
+    Ui::Image(&lives->gameObject(), "Icon", "life", {-0.72f, 0}, {0.55f, 0.55f}, kHudOrder + 2);
+    Ui::IconButton(c, "Boosts", "booster_Bomb", {2.15f, top}, 0.85f, kHudOrder + 1);
+    MenuReference::Button(c, "Gems")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::GemsShop)); };
+    MenuReference::Button(c, "Lives")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::LifeShop)); };
+    MenuReference::Button(c, "Boosts")->OnClick = [] {
+      if (ScreenSet* s = ScreenSet::THIS.get()) ScreenSet::ShowShop(s->boostShop.get());
+    };
+    c->SetActive(false);
+  }
+  void Update() override {
+    GameObject* c = content_.get();
+    if (!c) return;
+    const bool show = LevelManager::THIS && LevelManager::GetGameStatus() == GameState::Map;
+    if (c->activeSelf() != show) c->SetActive(show);
+    if (!show) return;
+    if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Gems")) b->SetText("   " + std::to_string(ScreenSet::Gems()));
+    if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Lives")) b->SetText("   " + std::to_string(ScreenSet::Lives()));
+  }
+
+ private:
+  platform::Ref<GameObject> content_;
+};
+
+template <class T> T* Screen(GameObject* menu) {
+  if (!menu) return nullptr;
+  T* s = menu->GetComponent<T>();
+  if (s) return s;
+  s = menu->AddComponent<T>();
+  s->Build();
+  return s;
+}
+
+GameObject* Marked(GameObject* canvas, const char* name) {
+  // A pop-up of the screens' own (not a registry role): hidden, and closed by CloseMenu
+  // like the roles are.
+  platform::Scene& scene = canvas->scene();
+  GameObject* go = scene.Find(name, true);
+  if (!go) go = scene.CreateObject(name, &canvas->transform());
+  go->SetActive(false);
+  return go;
+}
+
+}  // namespace
+
+GD_REGISTER_COMPONENT(ScreenSet);
+
+platform::Ref<ScreenSet> ScreenSet::THIS;
+
+const std::vector<BoostType>& ShopBoosts() {
+  static const std::vector<BoostType> boosts = {BoostType::ExtraMoves, BoostType::Packages,        BoostType::Stripes,
+                                                BoostType::ExtraTime,  BoostType::Bomb,            BoostType::MulticolorCandy,
+                                                BoostType::FreeMove,   BoostType::ExplodeArea,     BoostType::Marmalade};
+  return boosts;
+}
+
+int BoostPrice(BoostType type) {
+  switch (type) {
+    case BoostType::ExtraMoves:
+    case BoostType::ExtraTime: return 10;
+    case BoostType::FreeMove: return 8;
+    case BoostType::Stripes:
+    case BoostType::Packages: return 12;
+    case BoostType::Bomb:
+    case BoostType::ExplodeArea: return 15;
+    case BoostType::MulticolorCandy:
+    case BoostType::Marmalade: return 20;
+    case BoostType::None: break;
+  }
+  return 0;
+}
+
+std::string Text(int key, const std::string& fallback) {
+  // No language loaded (headless runs): the English text.
+  if (Localization::LocalizationManager::_dic.empty()) return fallback;
+  return Localization::LocalizationManager::GetText(key, fallback);
+}
+
+void ScreenSet::Awake() {
+  if (THIS && THIS.get() != this) {
+    platform::Destroy(&gameObject());
+    return;
+  }
+  THIS = this;
+}
+
+void ScreenSet::OnDestroy() {
+  if (THIS.get() == this) THIS.reset();
+}
+
+int ScreenSet::Gems() {
+  return Core::InitScript::Instance ? Core::InitScript::Gems : platform::PlayerPrefs::GetInt("Gems");
+}
+
+int ScreenSet::Lives() {
+  return Core::InitScript::Instance ? Core::InitScript::GetLife() : platform::PlayerPrefs::GetInt("Lifes");
+}
+
+int ScreenSet::CapOfLife() {
+  Core::InitScript* s = Core::InitScript::Instance.get();
+  return s ? s->CapOfLife : 5;
+}
+
+int ScreenSet::BoostCount(BoostType t) { return platform::PlayerPrefs::GetInt(BoostName(t)); }
+
+void ScreenSet::SpendGems(int n) {
+  if (Core::InitScript* s = Core::InitScript::Instance.get()) {
+    s->SpendGems(n);
+    return;
+  }
+  platform::PlayerPrefs::SetInt("Gems", Gems() - n);
+  platform::PlayerPrefs::Save();
+}
+
+void ScreenSet::SpendLife() {
+  if (Core::InitScript* s = Core::InitScript::Instance.get()) {
+    s->SpendLife(1);
+    return;
+  }
+  if (!LevelManager::Economy.losingLifeEveryGame) return;
+  const int lives = platform::PlayerPrefs::GetInt("Lifes");
+  if (lives > 0) platform::PlayerPrefs::SetInt("Lifes", lives - 1);
+  platform::PlayerPrefs::Save();
+}
+
+bool ScreenSet::OpenLevelStart(int level) {
+  LevelManager* lm = Lm();
+  if (!lm || level < 1) return false;
+  if (Core::InitScript* s = Core::InitScript::Instance.get()) {
+    if (!s->OpenMenuPlay(level) || !lm->levelData) return false;
+    MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), false);  // refreshed when shown again
+    MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), true);
+    return true;
+  }
+  platform::PlayerPrefs::SetInt("OpenLevel", level);
+  platform::PlayerPrefs::Save();
+  lm->currentLevel = level;
+  lm->MenuPlayEvent();
+  lm->LoadLevel(level);
+  if (!lm->levelData) {
+    platform::Log::Warn("level {} cannot be opened", level);
+    return false;
+  }
+  MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), false);  // refreshed when shown again
+  MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), true);
+  return true;
+}
+
+void ScreenSet::Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo) {
+  ScreenSet* s = THIS.get();
+  GameObject* c = s ? s->confirm.get() : nullptr;
+  if (!c) {
+    if (onYes) onYes();
+    return;
+  }
+  auto* screen = c->GetComponent<ConfirmScreen>();
+  screen->onYes = std::move(onYes);
+  screen->onNo = std::move(onNo);
+  SetLabel(c, "Question", std::move(question));
+  c->SetActive(true);
+}
+
+void ScreenSet::ShowShop(GameObject* shop) {
+  CloseShops();
+  MenuReference::ShowMenu(shop, true);
+}
+
+bool ScreenSet::AnyMenuShown() {
+  MenuReference& r = MenuReference::Get();
+  for (auto role : {&MenuReference::MenuPlay, &MenuReference::MenuComplete, &MenuReference::MenuFailed,
+                     &MenuReference::PreFailedMenu, &MenuReference::Pause, &MenuReference::LifeShop,
+                     &MenuReference::GemsShop, &MenuReference::Settings, &MenuReference::Daily, &MenuReference::Reward})
+    if (MenuReference::IsShown(r.*role)) return true;
+  ScreenSet* s = THIS.get();
+  return s && (MenuReference::IsShown(s->boostShop) || MenuReference::IsShown(s->confirm));
+}
+
+bool ScreenSet::Back() {
+  MenuReference& r = MenuReference::Get();
+  ScreenSet* s = THIS.get();
+  if (s && MenuReference::IsShown(s->confirm)) return MenuReference::Press(s->confirm.get(), "No");
+  if (MenuReference::IsShown(r.Reward)) return MenuReference::Press(r.Reward.get(), "Close");
+  for (GameObject* shop : {r.GemsShop.get(), r.LifeShop.get(), s ? s->boostShop.get() : nullptr})
+    if (shop && shop->activeInHierarchy()) return MenuReference::Press(shop, "Close");
+  if (MenuReference::IsShown(r.Pause)) return MenuReference::Press(r.Pause.get(), "Resume");
+  if (MenuReference::IsShown(r.MenuPlay)) return MenuReference::Press(r.MenuPlay.get(), "Close");
+  if (LevelManager::GetGameStatus() == GameState::Playing && !AnyMenuShown()) {
+    MenuReference::ShowMenu(r.Pause.get(), true);
+    return true;
+  }
+  return false;
+}
+
+void ScreenSet::AskForPendingPurchase() {
+  Shop::LocalStore* store = Shop::CurrentLocalStore();
+  if (!store || !store->HasPending() || MenuReference::IsShown(confirm)) return;
+  const std::string productId = store->PendingProduct();
+  std::string question = Text(12, "Buy") + " " + productId + "?";
+  for (const Shop::GemPack& p : Shop::GemPacks())
+    if (p.productId == productId) question = PackQuestion(p);
+  Confirm(
+      question,
+      [] {
+        if (Shop::LocalStore* s = Shop::CurrentLocalStore()) s->Confirm();
+      },
+      [] {
+        if (Shop::LocalStore* s = Shop::CurrentLocalStore()) s->Cancel();
+      });
+}
+
+void ScreenSet::Update() {
+  AskForPendingPurchase();
+  LevelManager* lm = Lm();
+  // The praise words belong to the level controller, which may come after the screens.
+  if (lm && lm->gratzWords.empty())
+    for (const char* name : {"Gratz1", "Gratz2", "Gratz3", "Gratz4"})
+      if (GameObject* w = scene().Find(name, true)) lm->gratzWords.push_back(w);
+  if (platform::Input::GetKeyUp(platform::KeyCode::Escape)) {
+    const uint64_t frame = platform::Engine::Current().time().frameCount;
+    // The level controller may have opened the pause on this very release.
+    if (PauseScreen::openedFrame_ != frame) Back();
+    backFrame_ = frame;
+  }
+}
+
+void ScreenSet::LateUpdate() {
+  // The level controller opens the pause on the back key's release too: a release that
+  // just closed the pause leaves it closed.
+  MenuReference& r = MenuReference::Get();
+  const uint64_t frame = platform::Engine::Current().time().frameCount;
+  if (backFrame_ == frame && PauseScreen::closedFrame_ == frame && MenuReference::IsShown(r.Pause))
+    MenuReference::ShowMenu(r.Pause.get(), false);
+}
+
+ScreenSet& BuildScreens(platform::Scene& scene) {
+  if (ScreenSet* s = ScreenSet::THIS.get()) return *s;
+  MenuReference& r = MenuReference::Get();
+  GameObject* canvas = Ui::Canvas();
+  Ui::UiPointer::Instance();
+  auto* set = canvas->AddComponent<ScreenSet>();
+
+  Screen<LevelStartScreen>(r.MenuPlay.get());
+  Screen<PauseScreen>(r.Pause.get());
+  Screen<PreFailedScreen>(r.PreFailedMenu.get());
+  Screen<FailedScreen>(r.MenuFailed.get());
+  Screen<CompleteScreen>(r.MenuComplete.get());
+  Screen<GemsShopScreen>(r.GemsShop.get());
+  Screen<LifeShopScreen>(r.LifeShop.get());
+  Screen<RewardScreen>(r.Reward.get());
+  set->rewardShown_ = platform::Subscription<const Core::RewardIconInfo&>(Core::InitScript::OnRewardIcon,
+                                                                            &RewardScreen::Fill);
+
+  GameObject* hud = scene.Find("InGamePanel", true);
+  if (!hud) hud = scene.CreateObject("InGamePanel", &canvas->transform());
+  Screen<InGamePanel>(hud);
+  set->hud = hud;
+  GameObject* bar = scene.Find("MapBar", true);
+  if (!bar) bar = scene.CreateObject("MapBar", &canvas->transform());
+  Screen<MapBar>(bar);
+  set->mapBar = bar;
+  set->boostShop = Marked(canvas, "BoostShop");
+  Screen<BoostShopScreen>(set->boostShop.get());
+  set->confirm = Marked(canvas, "Confirm");
+  Screen<ConfirmScreen>(set->confirm.get());
+
+  // Banners: the level controller shows them by name and the registry's banner role.
+  if (GameObject* pre = r.PreCompleteBanner.get()) {
+    Ui::Image(pre, "Ribbon", "panel_dark", {0, 0.3f}, {6.4f, 2.6f}, kBannerOrder, Color{1, 1, 1, 0.94f});
+    Ui::Label(pre, "Word", Text(208, "Level complete"), {0, 0.75f}, 70, kBannerOrder + 2, Ui::Colors::Title);
+    for (int i = 0; i < 3; ++i)
+      Ui::Image(pre, "Star" + std::to_string(i + 1), "star", {-1.0f + float(i), -0.25f}, {0.8f, 0.8f}, kBannerOrder + 1);
+    pre->AddComponent<StarsShown>();
+  }
+  if (!scene.Find("CompleteWord", true)) Banner(canvas, "CompleteWord", Text(229, "Well done!"), 1.2f);
+  if (!scene.Find("FailedWord", true))
+    Banner(canvas, "FailedWord", Text(209, "Out of moves"), 1.8f)->GetComponent<AutoHide>()->text = [] {
+      LevelManager* lm = Lm();
+      const bool time = lm && lm->levelData && lm->levelData->limitType == LIMIT::TIME;
+      return time ? Text(210, "Out of time") : Text(209, "Out of moves");
+    };
+  if (!scene.Find("NoMoreMatches", true)) Banner(canvas, "NoMoreMatches", Text(225, "No more matches"), 1.2f);
+  const int gratzKeys[4] = {300, 301, 302, 303};
+  const char* gratzText[4] = {"Great!", "Super!", "Amazing!", "Sweet!"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "Gratz" + std::to_string(i + 1);
+    if (scene.Find(name, true)) continue;
+    GameObject* w = scene.CreateObject(name, &canvas->transform());
+    w->transform().SetLocalPosition({0, 1.2f, 0});
+    Ui::Label(w, "Word", Text(gratzKeys[i], gratzText[i]), {0, 0}, 96, kBannerOrder + 2, kGold);
+    w->AddComponent<AutoHide>()->seconds = 1.0f;
+    w->SetActive(false);
+  }
+  PauseScreen::ApplyAudioSettings();
+  return *set;
+}
+
+}  // namespace Quillet::Scripts::Menus

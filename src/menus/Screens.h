@@ -1,0 +1,96 @@
+#pragma once
+// The screens around a level, built on the interface toolkit (Ui.h) behind the roles of
+// MenuReference: level start, the in-game panel, pause, pre-failed, failed, complete,
+// banners and praise words, the map's top bar, the shops and the purchase confirmation.
+//
+// BuildScreens(scene) makes the menu registry when there is none and fills every role's
+// object; each screen refreshes its content whenever it is shown. Buttons are MenuButton
+// children named after what they do, so MenuReference::Press(menu, name) works headless:
+//   MenuPlay        "Play", "Close"
+//   Pause           "Resume", "Restart", "Map", "Sound" and "Music" (toggles), "Close"
+//   PreFailed       "Continue" (for gems; opens the gem shop when they are short), "Close"
+//   MenuFailed      "Retry", "Map"
+//   MenuComplete    "Next", "Map"
+//   GemsShop        "Pack1".."Pack6", "Close"   (the store asks for the confirmation)
+//   LifeShop        "Refill" (for gems), "Video" (a rewarded video: one life), "Close"
+//   Boosts shop     "Boost_<Kind>" (one per booster), "Close"   (ScreenSet::boostShop)
+//   Confirm         "Yes", "No"                                (ScreenSet::confirm)
+//   Reward          "Close"
+//   In-game panel   "PauseButton"                              (ScreenSet::hud)
+//   Map bar         "Gems", "Lives", "Boosts"                   (ScreenSet::mapBar)
+// The level controller wires "Play" (start the level), "Continue" (add moves, back to
+// play) and "Close" of PreFailed (give up); the screens put their checks in front of those
+// (a life to play, the gems to continue) and keep the controller's action.
+#include <utility>  // before Events.h, which uses std::exchange
+
+#include "economy/InitScript.h"
+#include "level/GameTypes.h"
+#include "menus/Ui.h"
+#include "platform/Events.h"
+#include "platform/GameObject.h"
+#include "platform/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform { class Scene; }
+
+namespace Quillet::Scripts::Menus {
+
+// Booster prices in gems (for one), and the boosters the shop sells, in shop order.
+int BoostPrice(BoostType type);
+const std::vector<BoostType>& ShopBoosts();
+
+// Localised text by key with an English fallback (LocalizationManager when present).
+std::string Text(int key, const std::string& fallback);
+
+class ScreenSet : public platform::Component {
+ public:
+  static platform::Ref<ScreenSet> THIS;
+
+  platform::Ref<platform::GameObject> hud, mapBar, boostShop, confirm;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  void LateUpdate() override;
+
+  // The player's store: the economy controller (InitScript) when there is one, else the
+  // preference keys it uses ("Gems", "Lifes", booster names) directly.
+  static int Gems();
+  static int Lives();
+  static int CapOfLife();
+  static void SpendGems(int n);
+  static void SpendLife();
+  static int BoostCount(BoostType t);
+
+  // Opens the level start of `level` the way a map tap does (stores "OpenLevel", loads
+  // the record for the menu, raises OnMenuPlay, shows MenuPlay). False when the level
+  // cannot be loaded.
+  static bool OpenLevelStart(int level);
+  // Asks the player to confirm `question`; "Yes" runs `onYes`, "No" (or the back key)
+  // `onNo`. A new question replaces an open one (whose answers are dropped).
+  static void Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo = {});
+  // Shows the shop (hiding the other shops).
+  static void ShowShop(platform::GameObject* shop);
+  // Whether any pop-up menu (not the in-game panel or the map bar) is shown.
+  static bool AnyMenuShown();
+  // The back key: closes the top pop-up, or pauses play. True when it did something.
+  static bool Back();
+
+ private:
+  uint64_t backFrame_ = ~uint64_t(0);
+  // A purchase of the local store waiting for the player: the confirm screen asks.
+  void AskForPendingPurchase();
+
+ public:
+  // The reward screen's content, from the economy's reward icon.
+  platform::Subscription<const Core::RewardIconInfo&> rewardShown_;
+};
+
+// Builds (once) the menu registry, the screens and their root canvas in the scene.
+ScreenSet& BuildScreens(platform::Scene& scene);
+
+}  // namespace Quillet::Scripts::Menus

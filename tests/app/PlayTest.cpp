@@ -1,0 +1,160 @@
+// The real game in its window (SDL's offscreen driver), played by injected pointer
+// events: the level start over the map, a tap on Play, a drag that makes a match, and
+// the complete screen. Screenshots taken on the way are checked by their pixels.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A five-by-five level whose one planned swap, (2,2) with (3,2), lines up the three red
+// items the target asks for; its first star is within that one match's score.
+constexpr const char* kShortLevel = R"({
+  "levelNum": 1,
+  "target": {"name": "CollectItems"},
+  "limitType": "MOVES", "limit": 5, "colorLimit": 4,
+  "star1": 20, "star2": 100, "star3": 300,
+  "subTargetsContainers": [
+    {"targetTemplate": "Items/Item", "count": 3, "extraObject": "item_0"},
+    {"targetTemplate": "Items/Item", "count": 0, "extraObject": "item_1"},
+    {"targetTemplate": "Items/Item", "count": 0, "extraObject": "item_2"},
+    {"targetTemplate": "Items/Item", "count": 0, "extraObject": "item_3"}
+  ],
+  "fields": [{
+    "subLevel": 1,
+    "cellDefaults": {"block": "EmptySquare", "direction": "down"},
+    "legend": {
+      "a": {"enterSquare": true, "item": {"Color": 1, "ItemType": "NONE", "Texture": "item_1"}},
+      "b": {"enterSquare": true, "item": {"Color": 2, "ItemType": "NONE", "Texture": "item_2"}},
+      "c": {"enterSquare": true, "item": {"Color": 3, "ItemType": "NONE", "Texture": "item_3"}},
+      "0": {"item": {"Color": 0, "ItemType": "NONE", "Texture": "item_0"}},
+      "1": {"item": {"Color": 1, "ItemType": "NONE", "Texture": "item_1"}},
+      "2": {"item": {"Color": 2, "ItemType": "NONE", "Texture": "item_2"}},
+      "3": {"item": {"Color": 3, "ItemType": "NONE", "Texture": "item_3"}}
+    },
+    "grid": ["abcab", "23123", "00102", "31231", "12312"]
+  }]
+})";
+
+// Tap Play on the level start, then drag the middle row's item one cell right.
+constexpr const char* kScript = R"([
+  {"frame": 20, "do": "tap", "at": {"object": "MenuPlay/Play"}},
+  {"frame": 200, "do": "drag", "at": {"cell": [2, 2]}, "to": {"cell": [3, 2]}, "frames": 8}
+])";
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Shot {
+ public:
+  explicit Shot(const fs::path& file) {
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    if (!raw) return;
+    img_.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
+    SDL_FreeSurface(raw);
+  }
+  bool ok() const { return img_ != nullptr; }
+  int w() const { return img_->w; }
+  int h() const { return img_->h; }
+  Rgb At(int x, int y) const {
+    const auto* p = static_cast<const Uint8*>(img_->pixels) + y * img_->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+  }
+  // Pixels of the box [x0, x1) x [y0, y1) that pass `pred`.
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pred) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(At(x, y));
+    return n;
+  }
+  // Coarse colours along a row.
+  size_t Colours(int y) const {
+    std::set<int> seen;
+    for (int x = 20; x < w() - 20; x += 3) {
+      const Rgb c = At(x, y);
+      seen.insert(((c.r >> 5) << 6) | ((c.g >> 5) << 3) | (c.b >> 5));
+    }
+    return seen.size();
+  }
+
+ private:
+  struct Free {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  std::unique_ptr<SDL_Surface, Free> img_;
+};
+
+bool Cream(Rgb c) { return c.r > 220 && c.g > 200 && c.b > 170; }
+bool Gold(Rgb c) { return c.r > 200 && c.g > 140 && c.b < 110; }
+bool Green(Rgb c) { return c.g > 150 && c.r < 140 && c.b < 140; }
+bool Red(Rgb c) { return c.r > 180 && c.g < 90 && c.b < 90; }
+
+TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToItsCompleteScreen) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-play-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  std::ofstream(dir / "content" / "Levels" / "Level_1.json") << kShortLevel;
+  std::ofstream(dir / "script.json") << kScript;
+  const fs::path start = dir / "start.png", before = dir / "before.png", after = dir / "after.png",
+                 complete = dir / "complete.png";
+
+  const std::string cmd =
+      std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
+      "SDL_FRAMEBUFFER_ACCELERATION=0 '" + GD_GAME_BINARY + "' --content '" + (dir / "content").string() +
+      "' --data '" + (dir / "data").string() + "' --level 1 --seed 3 --frames 1010 --input-script '" +
+      (dir / "script.json").string() + "' --screenshot-at 15:" + start.string() + " --screenshot-at 190:" +
+      before.string() + " --screenshot-at 280:" + after.string() + " --screenshot-at 1000:" + complete.string() +
+      " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  // The level start over the map: a cream panel with the red goal icon and a green play
+  // button.
+  Shot s(start);
+  ASSERT_TRUE(s.ok());
+  ASSERT_EQ(s.w(), 540);
+  ASSERT_EQ(s.h(), 960);
+  EXPECT_GT(s.Count(60, 450, 480, 560, Cream), 10000) << "the level start's panel";
+  EXPECT_GT(s.Count(140, 640, 400, 710, Green), 5000) << "its play button";
+  EXPECT_GT(s.Count(200, 340, 340, 440, Red), 500) << "the goal icon: the red items";
+
+  // Playing: the field is centred under the counters, items of several colours on its
+  // middle row; the counter of moves changes with the match.
+  Shot b(before), a(after);
+  ASSERT_TRUE(b.ok() && a.ok());
+  EXPECT_GT(b.Colours(480), 10u) << "items of several colours across the field's middle";
+  EXPECT_GT(a.Colours(480), 10u);
+  EXPECT_EQ(b.Count(0, 820, 540, 825, [](Rgb c) { return c.r < 60 && c.g < 50 && c.b < 90; }), 540 * 5)
+      << "the background between the field and the buttons below it";
+  int changed = 0;
+  for (int y = 50; y < 110; ++y)
+    for (int x = 30; x < 120; ++x) {
+      const Rgb p = b.At(x, y), q = a.At(x, y);
+      changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 90;
+    }
+  EXPECT_GT(changed, 100) << "the moves counter shows another number after the match";
+  EXPECT_GT(b.Count(30, 50, 120, 110, [](Rgb c) { return c.r > 220 && c.g > 190 && c.b < 170; }), 100)
+      << "the counter is drawn in yellow";
+
+  // The complete screen: its panel and three gold stars.
+  Shot c(complete);
+  ASSERT_TRUE(c.ok());
+  EXPECT_GT(c.Count(60, 420, 480, 540, Cream), 10000) << "the complete screen's panel";
+  for (int x : {150, 270, 390}) EXPECT_GT(c.Count(x - 30, 330, x + 30, 400, Gold), 400) << "a star at x " << x;
+  EXPECT_GT(c.Count(140, 570, 400, 630, Green), 5000) << "its next button";
+  fs::remove_all(dir);
+}
+
+}  // namespace

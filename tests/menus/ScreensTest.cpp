@@ -1,0 +1,481 @@
+// The screens around a level, played headless: an inline level started from its level
+// start, buttons pressed by name (as a player's tap does through MenuButton) or by real
+// pointer input through the interface's hit areas.
+#include "turn/TurnFixture.h"
+
+#include "economy/InitScript.h"
+#include "economy/Store.h"
+#include "menus/Screens.h"
+#include "menus/Ui.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
+
+namespace menus_test {
+namespace {
+
+using namespace turn_test;  // NOLINT: the level world
+using Quillet::Scripts::Core::InitScript;
+using Quillet::Scripts::Menus::ScreenSet;
+namespace Ui = Quillet::Scripts::Menus::Ui;
+
+// No line stands ready; swapping (2,3) down makes 0 0 0 on row 3 and nothing else.
+const std::vector<std::string> kBoard = {".0 .1 .2 .3 .4", ".1 .2 .3 .4 .0", ".2 .3 .4 .0 .1", ".0 .0 .1 .2 .3",
+                                         ".3 .4 .0 .1 .2"};
+
+std::string LabelText(platform::GameObject* parent, std::string_view name) {
+  auto* l = Ui::ChildComponent<platform::TextLabel>(parent, name);
+  return l ? l->text : "<none>";
+}
+
+int ActiveItems(TurnWorld& w) {
+  int n = 0;
+  for (Item* it : w.engine.scene().FindObjectsOfType<Item>()) n += it->gameObject().activeInHierarchy();
+  return n;
+}
+
+// A level world with the screens built and the level's start open.
+struct ScreensWorld : TurnWorld {
+  MenuReference* menus = nullptr;
+  ScreenSet* screens = nullptr;
+  std::shared_ptr<platform::ScriptedInput> input = std::make_shared<platform::ScriptedInput>();
+
+  explicit ScreensWorld(bool withEconomy = false) {
+    Field(kBoard);
+    stored->limit = 20;
+    platform::PlayerPrefs::SetInt("Gems", 20);
+    platform::PlayerPrefs::SetInt("Lifes", 5);
+    if (withEconomy) engine.scene().CreateObject("InitScript")->AddComponent<InitScript>();
+    screens = &Quillet::Scripts::Menus::BuildScreens(engine.scene());
+    menus = &MenuReference::Get();
+    platform::Input::Instance().AddSource(input);
+    auto rec = stored;
+    LevelManager::LevelSource = [rec](int) { return rec; };
+    engine.RunFrames(2);
+  }
+  ~ScreensWorld() { Quillet::Scripts::Shop::SetStore(nullptr); }
+
+  bool OpenAndPlay(int level = 3) {
+    if (!ScreenSet::OpenLevelStart(level)) return false;
+    engine.RunFrames(1);
+    if (!MenuReference::Press(menus->MenuPlay.get(), "Play")) return false;
+    return RunUntilState(GameState::Playing);
+  }
+
+  // A real tap (down, then up a frame later) on a scene object's centre.
+  void Tap(platform::GameObject* go) {
+    input->Tap(Ui::ScreenPointOf(*go));
+    engine.RunFrames(3);
+  }
+
+  platform::GameObject* hud() const { return Ui::Child(screens->hud.get(), "Content"); }
+
+  // Plays into the pre-failed menu: one move left, then a move that does not win.
+  bool ToPreFailed() {
+    if (!OpenAndPlay()) return false;
+    lm->levelData->limit = 1;
+    Move(2, 3, Dir::Down);
+    return engine.RunUntil([&] { return MenuReference::IsShown(menus->PreFailedMenu); }, 20.f);
+  }
+};
+
+TEST(LevelStart, ShowsTheLevelAndItsGoalAndPlayStartsIt) {
+  ScreensWorld w;
+  ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
+  w.engine.RunFrames(1);
+  platform::GameObject* m = w.menus->MenuPlay.get();
+  ASSERT_TRUE(MenuReference::IsShown(w.menus->MenuPlay));
+  EXPECT_EQ(LabelText(m, "Title"), "Level 3");
+  EXPECT_EQ(LabelText(m, "Limit"), "Moves: 20");
+  EXPECT_EQ(Ui::Child(m, "Goals")->transform().children().size(), 1u) << "one goal icon";
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("OpenLevel"), 3);
+
+  // The play button pressed by a real tap through its hit area.
+  w.Tap(Ui::Child(m, "Play"));
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->MenuPlay));
+  ASSERT_TRUE(w.RunUntilState(GameState::Playing));
+  EXPECT_EQ(w.lm->currentLevel, 3);
+}
+
+TEST(LevelStart, WithoutALifeTheLifeShopOpensInstead) {
+  ScreensWorld w;
+  LevelManager::Economy.losingLifeEveryGame = true;
+  platform::PlayerPrefs::SetInt("Lifes", 0);
+  ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
+  w.engine.RunFrames(1);
+  EXPECT_TRUE(MenuReference::Press(w.menus->MenuPlay.get(), "Play"));
+  w.engine.RunFrames(2);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->LifeShop));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Map);
+}
+
+TEST(LevelStart, ABoosterSwitchedOnTurnsItemsIntoBonusesAtTheStart) {
+  ScreensWorld w(true);
+  using Quillet::Scripts::BoostType;
+  InitScript::Instance->BuyBoost(BoostType::Packages, 0, 1);
+  platform::PlayerPrefs::SetInt("Marmalade", 0);
+  ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
+  w.engine.RunFrames(1);
+  platform::GameObject* m = w.menus->MenuPlay.get();
+  EXPECT_EQ(LabelText(Ui::Child(m, "Pre_Packages"), "Have"), "1");
+
+  // None owned: the booster shop, and the switch stays off.
+  EXPECT_TRUE(MenuReference::Press(m, "Pre_Marmalade"));
+  EXPECT_FALSE(Ui::ChildComponent<Ui::Toggle>(m, "Pre_Marmalade")->isOn);
+  EXPECT_TRUE(MenuReference::IsShown(w.screens->boostShop));
+  MenuReference::ShowMenu(w.screens->boostShop.get(), false);
+
+  EXPECT_TRUE(MenuReference::Press(m, "Pre_Packages"));
+  EXPECT_TRUE(MenuReference::Press(m, "Play"));
+  ASSERT_TRUE(w.RunUntilState(GameState::Playing));
+  int packages = 0;
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 5; ++col)
+      if (Item* it = w.At(col, row)) packages += it->currentType == Quillet::Scripts::ItemsTypes::PACKAGE;
+  EXPECT_EQ(packages, 2);
+  EXPECT_EQ(InitScript::GetBoost(BoostType::Packages), 0);
+
+  // The next level start begins with every switch off.
+  MenuReference::ShowMenu(w.menus->Pause.get(), true);
+  MenuReference::Press(w.menus->Pause.get(), "Map");
+  ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
+  w.engine.RunFrames(1);
+  EXPECT_FALSE(Ui::ChildComponent<Ui::Toggle>(m, "Pre_Packages")->isOn);
+}
+
+TEST(InGamePanel, CountersFollowTheLevel) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  w.engine.RunFrames(1);
+  platform::GameObject* hud = w.hud();
+  ASSERT_TRUE(hud && hud->activeInHierarchy());
+  EXPECT_EQ(LabelText(hud, "LimitWord"), "Moves");
+  EXPECT_EQ(LabelText(hud, "Limit"), "20");
+  EXPECT_EQ(LabelText(hud, "Score"), "0");
+  EXPECT_EQ(Ui::Child(hud, "Goals")->transform().children().size(), 1u);
+
+  ASSERT_TRUE(w.Move(2, 3, Dir::Down));
+  w.engine.RunFrames(1);
+  EXPECT_EQ(LabelText(hud, "Limit"), "19");
+  EXPECT_EQ(LabelText(hud, "Score"), std::to_string(LevelManager::Score));
+  EXPECT_GT(LevelManager::Score, 0);
+  // The first star lights up once the score passes its threshold (30 here).
+  auto* star1 = Ui::ChildComponent<platform::SpriteRenderer>(hud, "BarStar1");
+  auto* star3 = Ui::ChildComponent<platform::SpriteRenderer>(hud, "BarStar3");
+  EXPECT_NE(star1->color, star3->color);
+
+  // A time level shows minutes and seconds.
+  w.lm->levelData->limitType = Quillet::Scripts::LIMIT::TIME;
+  w.lm->levelData->limit = 75;
+  w.engine.RunFrames(1);
+  EXPECT_EQ(LabelText(hud, "LimitWord"), "Time");
+  EXPECT_EQ(LabelText(hud, "Limit"), "1:15");
+
+  // Back on the map the panel goes.
+  w.lm->gameStatus(GameState::Map);
+  w.engine.RunFrames(1);
+  EXPECT_FALSE(hud->activeSelf());
+}
+
+TEST(InGamePanel, BoostersAreArmedFromThePanelOrBoughtWhenNoneIsLeft) {
+  ScreensWorld w(true);
+  using Quillet::Scripts::BoostType;
+  InitScript::Instance->BuyBoost(BoostType::ExtraMoves, 0, 1);
+  InitScript::Instance->BuyBoost(BoostType::Bomb, 0, 1);
+  InitScript::Instance->BuyBoost(BoostType::ExplodeArea, 0, 1);
+  const int moves = InitScript::GetBoost(BoostType::ExtraMoves);
+  ASSERT_TRUE(w.OpenAndPlay());
+  w.engine.RunFrames(1);
+  platform::GameObject* hud = w.hud();
+  // A moves level shows the extra moves, not the extra time.
+  EXPECT_TRUE(Ui::Child(hud, "Boost_ExtraMoves")->activeSelf());
+  EXPECT_FALSE(Ui::Child(hud, "Boost_ExtraTime")->activeSelf());
+
+  // Extra moves act at once and are spent.
+  w.Tap(Ui::Child(hud, "Boost_ExtraMoves"));
+  EXPECT_EQ(w.lm->limit(), 25);
+  EXPECT_EQ(InitScript::GetBoost(BoostType::ExtraMoves), moves - 1);
+  EXPECT_EQ(LabelText(Ui::Child(hud, "Boost_Bomb"), "Have"), std::to_string(InitScript::GetBoost(BoostType::Bomb)));
+
+  // The bomb waits armed for an item; the others are locked meanwhile.
+  EXPECT_TRUE(MenuReference::Press(hud, "Boost_Bomb"));
+  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::Bomb);
+  EXPECT_TRUE(MenuReference::Press(hud, "Boost_ExplodeArea"));
+  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::Bomb);
+  EXPECT_FALSE(MenuReference::IsShown(w.screens->boostShop));
+  // Used on an item, it is spent and the panel takes boosters again.
+  const int bombs = InitScript::GetBoost(BoostType::Bomb);
+  w.lm->PressAt(platform::Vector2(w.At(2, 2)->transform().position()));
+  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::None);
+  EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), bombs - 1);
+  ASSERT_TRUE(w.engine.RunUntil([&] { return !w.lm->DragBlocked(); }, 10.f));
+
+  // None left of a kind: the booster shop opens.
+  platform::PlayerPrefs::SetInt("FreeMove", 0);
+  EXPECT_TRUE(MenuReference::Press(hud, "Boost_FreeMove"));
+  EXPECT_TRUE(MenuReference::IsShown(w.screens->boostShop));
+}
+
+TEST(Pause, ThePauseButtonStopsPlayAndResumeGoesOn) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  w.engine.RunFrames(1);
+  w.Tap(Ui::Child(w.hud(), "PauseButton"));
+  ASSERT_TRUE(MenuReference::IsShown(w.menus->Pause));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Pause);
+  EXPECT_EQ(w.engine.time().timeScale, 0.f);
+
+  EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), "Resume"));
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+  EXPECT_EQ(w.engine.time().timeScale, 1.f);
+}
+
+TEST(Pause, TheBackKeyPausesAndResumes) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  w.input->KeyTap("Escape");
+  w.engine.RunFrames(3);
+  ASSERT_TRUE(MenuReference::IsShown(w.menus->Pause));
+  w.input->KeyTap("Escape");
+  w.engine.RunFrames(3);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+}
+
+TEST(Pause, RestartPlaysTheLevelAgainForALife) {
+  ScreensWorld w(true);
+  InitScript::Instance->losingLifeEveryGame = true;
+  const int lives = InitScript::GetLife();
+  ASSERT_TRUE(w.OpenAndPlay());
+  ASSERT_TRUE(w.Move(2, 3, Dir::Down));
+  ASSERT_EQ(w.lm->limit(), 19);
+  MenuReference::ShowMenu(w.menus->Pause.get(), true);
+  EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), "Restart"));
+  ASSERT_TRUE(w.RunUntilState(GameState::Playing));
+  EXPECT_EQ(w.lm->limit(), 20);
+  EXPECT_EQ(LevelManager::Score, 0);
+  EXPECT_EQ(InitScript::GetLife(), lives - 1);
+  EXPECT_EQ(ActiveItems(w), 25);
+  EXPECT_EQ(w.engine.time().timeScale, 1.f);
+}
+
+TEST(Pause, ToMapLeavesTheLevel) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  MenuReference::ShowMenu(w.menus->Pause.get(), true);
+  EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), "Map"));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Map);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
+  EXPECT_TRUE(w.lm->fieldBoards.empty());
+}
+
+TEST(Pause, SoundAndMusicSwitchesAreStoredAndApplied) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  auto& audio = w.engine.Get<platform::Audio>();
+  for (const char* key : {"Sound", "Music"}) {
+    SCOPED_TRACE(key);
+    MenuReference::ShowMenu(w.menus->Pause.get(), true);
+    auto* toggle = Ui::ChildComponent<Ui::Toggle>(w.menus->Pause.get(), key);
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isOn);
+    EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), key));
+    EXPECT_EQ(platform::PlayerPrefs::GetInt(key, 1), 0);
+    EXPECT_TRUE(audio.IsMuted(key));
+    EXPECT_FALSE(toggle->isOn);
+    // Shown again, the switch reads the stored value; a second press turns it back on.
+    MenuReference::Press(w.menus->Pause.get(), "Resume");
+    MenuReference::ShowMenu(w.menus->Pause.get(), true);
+    EXPECT_FALSE(toggle->isOn);
+    EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), key));
+    EXPECT_EQ(platform::PlayerPrefs::GetInt(key, 0), 1);
+    EXPECT_FALSE(audio.IsMuted(key));
+    MenuReference::Press(w.menus->Pause.get(), "Resume");
+  }
+}
+
+TEST(PreFailed, ContinueSpendsGemsWhenThereAreEnough) {
+  struct Case {
+    bool economy;
+    int gems;
+    bool continues;
+  };
+  for (const Case c : {Case{false, 20, true}, Case{false, 11, false}, Case{true, 12, true}, Case{true, 5, false}}) {
+    SCOPED_TRACE(testing::Message() << "economy " << c.economy << ", gems " << c.gems);
+    ScreensWorld w(c.economy);
+    if (c.economy) InitScript::Instance->SetGems(c.gems);
+    else platform::PlayerPrefs::SetInt("Gems", c.gems);
+    ASSERT_EQ(w.lm->FailedCost, 12);
+    ASSERT_TRUE(w.ToPreFailed());
+    EXPECT_EQ(LabelText(w.menus->PreFailedMenu.get(), "Price"), "12");
+    EXPECT_TRUE(MenuReference::Press(w.menus->PreFailedMenu.get(), "Continue"));
+    w.engine.RunFrames(1);
+    if (c.continues) {
+      EXPECT_EQ(ScreenSet::Gems(), c.gems - 12);
+      EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+      EXPECT_EQ(w.lm->limit(), 5);
+      EXPECT_FALSE(MenuReference::IsShown(w.menus->PreFailedMenu));
+    } else {
+      EXPECT_EQ(ScreenSet::Gems(), c.gems);
+      EXPECT_EQ(w.lm->gameStatus(), GameState::PreFailed);
+      EXPECT_TRUE(MenuReference::IsShown(w.menus->PreFailedMenu));
+      EXPECT_TRUE(MenuReference::IsShown(w.menus->GemsShop));
+    }
+  }
+}
+
+TEST(PreFailed, GivingUpCountsAndTheFailedMenuRetriesOrLeaves) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.ToPreFailed());
+  EXPECT_TRUE(MenuReference::Press(w.menus->PreFailedMenu.get(), "Close"));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::GameOver);
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("FailedTimes3"), 1);
+  w.engine.RunFrames(1);
+  ASSERT_TRUE(MenuReference::IsShown(w.menus->MenuFailed));
+  EXPECT_EQ(LabelText(w.menus->MenuFailed.get(), "Reason"), w.lm->levelData->target.FailedDescription);
+
+  EXPECT_TRUE(MenuReference::Press(w.menus->MenuFailed.get(), "Retry"));
+  ASSERT_TRUE(w.RunUntilState(GameState::Playing));
+  EXPECT_EQ(w.lm->limit(), 20);
+  EXPECT_EQ(ActiveItems(w), 25) << "nothing of the first try is left";
+
+  // A second give-up adds one; the failed menu's map button leaves the level.
+  ASSERT_TRUE(w.engine.RunUntil([&] { return !w.lm->DragBlocked(); }, 5.f));
+  w.lm->levelData->limit = 1;
+  EXPECT_TRUE(w.Move(2, 3, Dir::Down)) << "the field played again takes moves";
+  ASSERT_TRUE(w.engine.RunUntil([&] { return MenuReference::IsShown(w.menus->PreFailedMenu); }, 20.f));
+  MenuReference::Press(w.menus->PreFailedMenu.get(), "Close");
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("FailedTimes3"), 2);
+  w.engine.RunFrames(1);
+  EXPECT_TRUE(MenuReference::Press(w.menus->MenuFailed.get(), "Map"));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Map);
+}
+
+TEST(Complete, ShowsTheStarsAndNextOpensTheNextLevelsStart) {
+  ScreensWorld w;
+  TurnTarget::remaining() = 3;
+  ASSERT_TRUE(w.OpenAndPlay(3));
+  ASSERT_TRUE(w.Move(2, 3, Dir::Down));
+  ASSERT_TRUE(w.RunUntilState(GameState::Win, 60.f));
+  w.engine.RunFrames(1);
+  platform::GameObject* m = w.menus->MenuComplete.get();
+  ASSERT_TRUE(MenuReference::IsShown(w.menus->MenuComplete));
+  EXPECT_EQ(LabelText(m, "Score"), std::to_string(LevelManager::Score));
+  for (int i = 1; i <= 3; ++i) {
+    auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i));
+    EXPECT_EQ(s->sprite, w.lm->stars >= i ? "star" : "star_empty") << "star " << i;
+  }
+  EXPECT_TRUE(MenuReference::Press(m, "Next"));
+  w.engine.RunFrames(1);
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Map);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->MenuComplete));
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->MenuPlay));
+  EXPECT_EQ(LabelText(w.menus->MenuPlay.get(), "Title"), "Level 4");
+}
+
+TEST(Shops, AGemPackIsBoughtOnlyOnceConfirmed) {
+  ScreensWorld w(true);
+  InitScript::Instance->SetGems(10);
+  ScreenSet::ShowShop(w.menus->GemsShop.get());
+  for (const char* answer : {"No", "Yes"}) {
+    EXPECT_TRUE(MenuReference::Press(w.menus->GemsShop.get(), "Pack2"));
+    w.engine.RunFrames(1);
+    ASSERT_TRUE(MenuReference::IsShown(w.screens->confirm));
+    EXPECT_EQ(ScreenSet::Gems(), 10) << "nothing before the confirmation";
+    EXPECT_TRUE(MenuReference::Press(w.screens->confirm.get(), answer));
+    EXPECT_FALSE(MenuReference::IsShown(w.screens->confirm));
+  }
+  EXPECT_EQ(ScreenSet::Gems(), 460);
+  EXPECT_EQ(InitScript::waitedPurchaseGems, 0);
+}
+
+TEST(Shops, BoostersAndLivesCostGemsOrOpenTheGemShop) {
+  ScreensWorld w(true);
+  InitScript::Instance->SetGems(20);
+  const int bombs = InitScript::GetBoost(Quillet::Scripts::BoostType::Bomb);
+  MenuReference::ShowMenu(w.screens->boostShop.get(), true);
+  EXPECT_TRUE(MenuReference::Press(w.screens->boostShop.get(), "Boost_Bomb"));
+  ASSERT_TRUE(MenuReference::IsShown(w.screens->confirm));
+  EXPECT_TRUE(MenuReference::Press(w.screens->confirm.get(), "Yes"));
+  EXPECT_EQ(InitScript::GetBoost(Quillet::Scripts::BoostType::Bomb), bombs + 1);
+  EXPECT_EQ(ScreenSet::Gems(), 20 - Quillet::Scripts::Menus::BoostPrice(Quillet::Scripts::BoostType::Bomb));
+
+  // Short of gems: the gem shop instead of a question.
+  EXPECT_TRUE(MenuReference::Press(w.screens->boostShop.get(), "Boost_MulticolorCandy"));
+  EXPECT_FALSE(MenuReference::IsShown(w.screens->confirm));
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->GemsShop));
+
+  // Lives: a refill for 12 gems once confirmed.
+  InitScript::Instance->SetGems(12);
+  InitScript::Instance->SpendLife(3);
+  ScreenSet::ShowShop(w.menus->LifeShop.get());
+  EXPECT_TRUE(MenuReference::Press(w.menus->LifeShop.get(), "Refill"));
+  EXPECT_TRUE(MenuReference::Press(w.screens->confirm.get(), "Yes"));
+  EXPECT_EQ(InitScript::GetLife(), InitScript::Instance->CapOfLife);
+  EXPECT_EQ(ScreenSet::Gems(), 0);
+}
+
+TEST(Shops, AWatchedVideoGivesALifeAndShowsTheReward) {
+  ScreensWorld w(true);
+  InitScript::Instance->SpendLife(2);
+  const int lives = InitScript::GetLife();
+  ScreenSet::ShowShop(w.menus->LifeShop.get());
+  w.engine.RunFrames(1);
+  EXPECT_TRUE(MenuReference::Press(w.menus->LifeShop.get(), "Video"));
+  ASSERT_TRUE(w.engine.RunUntil([&] { return MenuReference::IsShown(w.menus->Reward); }, 10.f));
+  EXPECT_EQ(InitScript::GetLife(), lives + 1);
+  EXPECT_EQ(Ui::ChildComponent<platform::SpriteRenderer>(w.menus->Reward.get(), "Picture")->sprite, "life");
+  EXPECT_NE(LabelText(w.menus->Reward.get(), "Text"), "");
+  // The back key closes it.
+  w.input->KeyTap("Escape");
+  w.engine.RunFrames(3);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Reward));
+}
+
+TEST(Pointer, APressOnTheInterfaceBelongsToItUntilItsRelease) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  w.engine.RunFrames(1);
+  bool consumedOnDown = false, consumedOnUp = false;
+  const platform::Vector2 pause = Ui::ScreenPointOf(*Ui::Child(w.hud(), "PauseButton"));
+  w.input->Press(pause).Wait(2).Release();
+  w.engine.RunFrames(1);
+  consumedOnDown = Ui::PointerConsumed();
+  w.engine.RunFrames(2);
+  consumedOnUp = Ui::PointerConsumed();
+  w.engine.RunFrames(1);
+  EXPECT_TRUE(consumedOnDown);
+  EXPECT_TRUE(consumedOnUp);
+  EXPECT_FALSE(Ui::PointerConsumed()) << "over after the release";
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Pause));
+
+  // A press on an item with no interface over it is the level's.
+  MenuReference::Press(w.menus->Pause.get(), "Resume");
+  const platform::Vector2 item = Ui::ScreenPoint(w.At(2, 2)->transform().position());
+  w.input->Press(item);
+  w.engine.RunFrames(1);
+  EXPECT_FALSE(Ui::PointerConsumed());
+  w.input->Release();
+  w.engine.RunFrames(1);
+}
+
+// The level controller leaves a press to the interface when it belongs to it: with the
+// pause menu's backdrop over the field, a press on an item starts no drag.
+// Needs the level controller to ask Ui::PointerConsumed() before it picks an item.
+TEST(Pointer, APressOnTheInterfaceStartsNoDrag) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  // A modal backdrop over the field while play goes on (as a shop opened in play).
+  ScreenSet::ShowShop(w.menus->GemsShop.get());
+  w.engine.RunFrames(1);
+  Item* it = w.At(2, 2);
+  w.input->Press(Ui::ScreenPoint(it->transform().position()));
+  w.engine.RunFrames(1);
+  EXPECT_TRUE(Ui::PointerConsumed());
+  EXPECT_FALSE(it->dragThis);
+  w.input->Release();
+  w.engine.RunFrames(1);
+}
+
+}  // namespace
+}  // namespace menus_test
