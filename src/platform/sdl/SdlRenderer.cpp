@@ -341,6 +341,16 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& r, Clip clip) {
         // A mirrored sprite mirrors the arrangement of its pieces too.
         const float ox = fx ? w - dx[col + 1] : dx[col];
         const float oy = fy ? h - dy[row + 1] : dy[row];
+        if (angle == 0 && flip == 0) {
+          // Upright pieces meet on whole pixels: each edge is rounded once, so neighbours
+          // share it and no seam opens between them.
+          const float x0 = std::round(left + ox), x1 = std::round(left + ox + pw);
+          const float y0 = std::round(top + oy), y1 = std::round(top + oy + ph);
+          if (x1 <= x0 || y1 <= y0) continue;
+          const SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
+          SDL_RenderCopyF(renderer_, tex, &s, &d);
+          continue;
+        }
         const SDL_FRect d{left + ox, top + oy, pw, ph};
         const SDL_FPoint centre{at.x - d.x, at.y - d.y};
         SDL_RenderCopyExF(renderer_, tex, &s, &d, angle, &centre, SDL_RendererFlip(flip));
