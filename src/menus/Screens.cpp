@@ -718,7 +718,7 @@ class LifeShopScreen : public platform::Component {
     Ui::Label(m, "Owned", "", {0, 0.1f}, 30, kShopOrder + 3);
     Ui::Button* b = Ui::TextButton(m, "Refill", "", {0, -0.85f}, {3.8f, 0.95f}, kShopOrder + 2, "button_green", 40);
     Ui::Image(&b->gameObject(), "Gem", "gem", {1.45f, 0.02f}, {0.5f, 0.5f}, kShopOrder + 4);
-    Ui::TextButton(m, "Video", Text(230, "Watch a video: +1"), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
+    Ui::TextButton(m, "Video", Text(230, "Watch a video for +1"), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
     MenuReference::Button(m, "Video")->OnClick = [] {
       if (ScreenSet::Lives() < ScreenSet::CapOfLife()) Shop::ShowRewardedVideo(RewardsType::GetLifes);
     };

@@ -127,7 +127,7 @@ TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToItsCompleteScreen) {
   ASSERT_EQ(s.w(), 540);
   ASSERT_EQ(s.h(), 960);
   EXPECT_GT(s.Count(60, 450, 480, 560, Cream), 10000) << "the level start's panel";
-  EXPECT_GT(s.Count(140, 640, 400, 710, Green), 5000) << "its play button";
+  EXPECT_GT(s.Count(140, 675, 400, 745, Green), 5000) << "its play button";
   EXPECT_GT(s.Count(200, 340, 340, 440, Red), 500) << "the goal icon: the red items";
 
   // Playing: the field is centred under the counters, items of several colours on its
