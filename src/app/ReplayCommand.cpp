@@ -312,6 +312,7 @@ class Bot {
     return best;
   }
   void Refused(const BotMove& m) { refused_.insert(Key(m.col, m.row, std::string_view(m.dir) == "down")); }
+  void Forget() { refused_.clear(); }
 
  private:
   static int Key(int c, int r, int d) { return (r * 64 + c) * 2 + d; }
@@ -449,6 +450,9 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
       if (run.lm->gameStatus() == GameState::Playing && !run.lm->DragBlocked() && f && run.lm->levelData)
         m = bot.Next(*f, *run.lm->levelData, run.lm->moveID);
       if (!m) {
+        // Nothing the game would take now (items hidden by a reshuffle, say): look again
+        // at the whole board after a while.
+        bot.Forget();
         run.engine.RunSeconds(0.5f);
         ++waits;
         continue;

@@ -1,6 +1,9 @@
 #include "items/GameBlocker.h"
 
+#include "items/Item.h"
 #include "level/LevelManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 
 #include <algorithm>
@@ -14,6 +17,19 @@ void GameBlocker::Start() {
   if (!lm || joined_) return;
   lm->_stopFall.push_back(this);
   joined_ = true;
+}
+
+void GameBlocker::Update() {
+  const Item* item = GetComponent<Item>();
+  if (!item || item->destroying) {
+    idle_ = 0;
+    return;
+  }
+  idle_ += platform::Time::deltaTime();
+  if (idle_ < kIdleRelease) return;
+  platform::Log::Warn("fall blocker on '{}' released: its item stayed on the field", gameObject().name);
+  Leave();
+  scene().Destroy(this);
 }
 
 void GameBlocker::Leave() {

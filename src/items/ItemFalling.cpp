@@ -219,10 +219,13 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
         if (!self) co_return;
       }
       if (fallStopped && !turn::StopFall()) {
+        // Only this pause moves the leg's clock on: adding every earlier pause again would
+        // push the start into the future after a few pauses and freeze the item.
         fallStopped = false;
-        totalPauseTime += Now() - pauseTime;
-        startTime += totalPauseTime;
-        startTimeGlobal += totalPauseTime;
+        const float paused = Now() - pauseTime;
+        totalPauseTime += paused;
+        startTime += paused;
+        startTimeGlobal += paused;
       }
       const float c = turn::FallSpeed(Now() - startTimeGlobal);
       const Vector3 pos = transform().position();

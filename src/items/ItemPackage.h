@@ -1,6 +1,9 @@
 #pragma once
 // interface stable
-// The item kind PACKAGE.
+// The item kind PACKAGE. Destroyed, it blows up the 3 x 3 block around its square (the
+// explosion sequence of ItemDestroyAnimation, with a fall blocker while it runs).
+// Swapped with another package both go off; with a striped or multicolour item the
+// partner resolves the pair.
 #include "items/ItemKind.h"
 
 namespace Quillet::Scripts::Items {
@@ -13,7 +16,8 @@ class ItemPackage : public ItemKind, public ILongDestroyable {
   bool canBeStarted = false;
 
   ItemPackage();
-  void Check(Item* item1, Item* item2) override { ResolveBonusPair(item1, item2); }
+  void Destroy(Item* item1, Item* item2) override;
+  void Check(Item* item1, Item* item2) override;
   void Configure(platform::Settings& s) override;
 
   void SecondPartDestroyAnimation(std::function<void()> callback) override { secondPart_ = std::move(callback); }

@@ -46,6 +46,8 @@ LevelManager::LevelManager() : getCombines(DefaultCombinesFinder()) {}
 LevelManager::~LevelManager() = default;
 
 void LevelManager::Awake() {
+  // The line effect of striped items (absent: no effect is drawn).
+  if (!stripesEffect && platform::Resources::Exists("Effects/Stripes")) stripesEffect = platform::Resources::LoadTemplate("Effects/Stripes");
   THIS = this;
   testByPlay = false;
   DebugSettings = platform::DebugSettings::Load();
@@ -753,8 +755,20 @@ Routine LevelManager::PreCheckWinORlose() {
       FindMatches();
       if (++guard >= 1000) break;
     }
-    platform::While loopRuns{[self] { return self && self->findMatchesStarted; }};
-    co_await loopRuns;
+    {
+      // The target is reached: a field that does not settle (an item stuck in its fall)
+      // must not keep the win from the player.
+      const double until = platform::Time::timeAsDouble() + 15.0;
+      platform::While loopRuns{[self, until] {
+        return self && self->findMatchesStarted && platform::Time::timeAsDouble() < until;
+      }};
+      co_await loopRuns;
+      if (self && self->findMatchesStarted) {
+        platform::Log::Warn("the field did not settle after the target was reached; the level ends");
+        findMatchesStarted = false;
+        dragBlocked = false;
+      }
+    }
     f = field();
     if (f && GameStatus != GameState::Win && !f->GetAllExtaItems().empty()) continue;
     FindMatches();
@@ -828,7 +842,13 @@ Routine LevelManager::RegenMatches(bool onlyFallingItems) {
   platform::Ref<FieldBoard> fieldRef(f);
   if (!onlyFallingItems) f->RegenItems(false);
   else onlyFalling = true;
-  for (Item* it : f->GetItems()) it->Hide(true);
+  // Hidden items are inactive, and the field's item list passes over inactive items: keep
+  // the ones hidden here to show them again.
+  std::vector<platform::Ref<Item>> hidden;
+  for (Item* it : f->GetItems()) {
+    hidden.emplace_back(it);
+    it->Hide(true);
+  }
   co_await platform::NextFixedStep{};
   for (bool again = true; again && fieldRef;) {
     {
@@ -852,11 +872,13 @@ Routine LevelManager::RegenMatches(bool onlyFallingItems) {
   if (GameStatus == GameState::RegenLevel) gameStatus(GameState::Playing);
   co_await platform::NextFrame{};
   if (!fieldRef) co_return;
-  for (Item* it : fieldRef->GetItems()) {
+  for (auto& ref : hidden) {
+    Item* it = ref.get();
+    if (!it || it->square == nullptr) continue;
+    it->Hide(false);
     const Vector3 scale = it->transform().localScale();
     it->transform().SetLocalScale({0, 0, 0});
     platform::Tween::Scale(it->transform(), scale, 0.3f).SetTarget(it->gameObject());
-    it->Hide(false);
   }
 }
 

@@ -10,6 +10,7 @@ using namespace board_test;
 using Quillet::Scripts::System::Combiner::BonusItemCombiner;
 using Quillet::Scripts::System::Combiner::Combine;
 using Quillet::Scripts::System::Combiner::CombineManager;
+using Quillet::Scripts::System::Combiner::CombinePatterns;
 using Quillet::Scripts::System::Combiner::CombineMap;
 using Quillet::Scripts::System::Combiner::FindSeparating;
 using Quillet::Scripts::System::Combiner::ItemTemplate;
@@ -42,10 +43,14 @@ struct EveryShapeIsAPackage : BonusItemCombiner {
   }
 };
 
+// The search's own behaviour is seen with an empty pattern table (no bonus is earned).
+std::unique_ptr<BonusItemCombiner> NoPatterns() { return std::make_unique<BonusItemCombiner>(std::vector<CombinePatterns>{}); }
+
 struct MatchFixture : ::testing::Test {
   BoardWorld world;
   CombineManager manager;
   FieldBoard* field = nullptr;
+  MatchFixture() { manager.SetBonusItemCombiner(NoPatterns()); }
 
   FieldBoard* Board(const std::vector<std::string>& colours, const std::vector<std::string>& cells = {}) {
     std::vector<std::string> layout = cells;
@@ -82,6 +87,7 @@ TEST_F(MatchFixture, LinesOfThreeAndTheirCounts) {
     FieldBoard* f = w.Build(layout);
     Paint(*f, c.board);
     CombineManager m;
+    m.SetBonusItemCombiner(NoPatterns());
     std::vector<Combine*> all;
     auto found = m.GetCombines(*f, all);
     ASSERT_EQ(found.size(), c.expected.size());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace turn_test;  // NOLINT: the test vocabulary
@@ -103,7 +105,11 @@ TEST(CollectItemsTarget, AFlightLandsOnTheFirstActiveIconOfItsColour) {
   }, 2.f);
   EXPECT_NEAR(last.x, goal.x, 0.3f);
   EXPECT_NEAR(last.y, goal.y, 0.3f);
-  EXPECT_EQ(w.lm->levelData->subTargetsContainers[1]->count, 1);
+  // The play copy keeps the sub-targets that ask for something; green is colour 1.
+  const auto& subs = w.lm->levelData->subTargetsContainers;
+  auto green_sub = std::find_if(subs.begin(), subs.end(), [](const auto& s) { return s && s->color == 1; });
+  ASSERT_NE(green_sub, subs.end());
+  EXPECT_EQ((*green_sub)->count, 1);
 }
 
 TEST(CollectItemsTarget, CountsReportedByAMatchAndAnUnknownSpriteShowsTheTotalLeft) {
