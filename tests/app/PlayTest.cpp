@@ -47,10 +47,12 @@ constexpr const char* kShortLevel = R"({
   }]
 })";
 
-// Tap Play on the level start, then drag the middle row's item one cell right.
+// Tap Play on the level start, drag the middle row's item one cell right, and from the
+// complete screen go back to the map.
 constexpr const char* kScript = R"([
   {"frame": 20, "do": "tap", "at": {"object": "MenuPlay/Play"}},
-  {"frame": 200, "do": "drag", "at": {"cell": [2, 2]}, "to": {"cell": [3, 2]}, "frames": 8}
+  {"frame": 200, "do": "drag", "at": {"cell": [2, 2]}, "to": {"cell": [3, 2]}, "frames": 8},
+  {"frame": 1010, "do": "tap", "at": {"object": "MenuComplete/Map"}}
 ])";
 
 struct Rgb {
@@ -101,7 +103,7 @@ bool Gold(Rgb c) { return c.r > 200 && c.g > 140 && c.b < 110; }
 bool Green(Rgb c) { return c.g > 150 && c.r < 140 && c.b < 140; }
 bool Red(Rgb c) { return c.r > 180 && c.g < 90 && c.b < 90; }
 
-TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToItsCompleteScreen) {
+TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToTheWalkOnTheMap) {
   const fs::path dir = fs::temp_directory_path() / ("gd-play-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -109,14 +111,14 @@ TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToItsCompleteScreen) {
   std::ofstream(dir / "content" / "Levels" / "Level_1.json") << kShortLevel;
   std::ofstream(dir / "script.json") << kScript;
   const fs::path start = dir / "start.png", before = dir / "before.png", after = dir / "after.png",
-                 complete = dir / "complete.png";
+                 complete = dir / "complete.png", map = dir / "map.png";
 
   const std::string cmd =
       std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ") +
       "SDL_FRAMEBUFFER_ACCELERATION=0 '" + GD_GAME_BINARY + "' --content '" + (dir / "content").string() +
-      "' --data '" + (dir / "data").string() + "' --level 1 --seed 3 --frames 1010 --input-script '" +
+      "' --data '" + (dir / "data").string() + "' --level 1 --seed 3 --frames 1200 --input-script '" +
       (dir / "script.json").string() + "' --screenshot-at 15:" + start.string() + " --screenshot-at 190:" +
-      before.string() + " --screenshot-at 280:" + after.string() + " --screenshot-at 1000:" + complete.string() +
+      before.string() + " --screenshot-at 280:" + after.string() + " --screenshot-at 1000:" + complete.string() + " --screenshot-at 1190:" + map.string() +
       " 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 
@@ -154,6 +156,18 @@ TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToItsCompleteScreen) {
   EXPECT_GT(c.Count(60, 420, 480, 540, Cream), 10000) << "the complete screen's panel";
   for (int x : {150, 270, 390}) EXPECT_GT(c.Count(x - 30, 330, x + 30, 400, Gold), 400) << "a star at x " << x;
   EXPECT_GT(c.Count(140, 570, 400, 630, Green), 5000) << "its next button";
+
+  // Back on the map: level 1 wears its three stars, level 2 is the open one and the
+  // character has walked up to it.
+  Shot m(map);
+  ASSERT_TRUE(m.ok());
+  EXPECT_GT(m.Count(225, 670, 312, 715, Gold), 600) << "three stars under level 1";
+  EXPECT_GT(m.Count(360, 465, 420, 525, [](Rgb p) { return p.r > 200 && p.g < 120 && p.b > 120; }), 800)
+      << "level 2's marker in the colour of the level to play";
+  EXPECT_GT(m.Count(355, 395, 425, 470, [](Rgb p) { return p.b > 170 && p.r > 90 && p.r < 190 && p.g < 130; }), 800)
+      << "the character beside level 2";
+  EXPECT_LT(m.Count(225, 580, 312, 640, [](Rgb p) { return p.b > 170 && p.r > 90 && p.r < 190 && p.g < 130; }), 100)
+      << "no longer at level 1";
   fs::remove_all(dir);
 }
 

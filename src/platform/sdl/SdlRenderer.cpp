@@ -317,6 +317,11 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& r, Clip clip) {
           }
         }
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
+      } else if (angle == 0) {
+        // Mirrored but upright (alternate map tiles): the same whole-pixel edges.
+        const float x0 = std::round(left), y0 = std::round(top);
+        const SDL_FRect d{x0, y0, std::round(left + w) - x0, std::round(top + h) - y0};
+        SDL_RenderCopyExF(renderer_, tex, &src, &d, 0, nullptr, SDL_RendererFlip(flip));
       } else {
         const SDL_FPoint centre{at.x - left, at.y - top};
         SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, SDL_RendererFlip(flip));
