@@ -24,6 +24,9 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 void Scene::Register(Component* c) {
   components_.push_back(c);
+  fixedList_.push_back(c);
+  updateList_.push_back(c);
+  lateList_.push_back(c);
   if (building_ == 0 && c->go_->activeInHierarchy()) AwakeAndEnable(c);
 }
 
@@ -184,15 +187,22 @@ void Scene::Load(std::string name) {
   FlushDestroyed();
 }
 
-void Scene::RunFixedUpdate() {
-  const size_t n = components_.size();
+void Scene::RunHook(std::vector<Component*>& list, uint8_t idleFlag, void (Component::*hook)()) {
+  const size_t n = list.size();
+  size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
+    if (c->idleHooks_ & idleFlag) continue;  // no such hook: leaves the list
+    list[kept++] = c;
     // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
-    if ((c->idleHooks_ & Component::kNoFixedUpdate) || !c->enableCalled_) continue;
-    if (c->started_ && c->enabled_ && c->IsAlive() && c->go_->activeInHierarchy_) c->FixedUpdate();
+    if (!c->enableCalled_ || !c->started_ || !c->enabled_ || !c->IsAlive() || !c->go_->activeInHierarchy_) continue;
+    (c->*hook)();
   }
+  // Components made during the pass were appended after n and stay.
+  list.erase(list.begin() + ptrdiff_t(kept), list.begin() + ptrdiff_t(n));
 }
+
+void Scene::RunFixedUpdate() { RunHook(fixedList_, Component::kNoFixedUpdate, &Component::FixedUpdate); }
 
 void Scene::RunStarts() {
   // Start runs for everything that became ready before this point; components made by a
@@ -211,30 +221,16 @@ void Scene::RunStarts() {
   }
 }
 
-void Scene::RunUpdate() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
-    if ((c->idleHooks_ & Component::kNoUpdate) || !c->enableCalled_) continue;
-    if (c->started_ && c->enabled_ && c->IsAlive() && c->go_->activeInHierarchy_) c->Update();
-  }
-}
+void Scene::RunUpdate() { RunHook(updateList_, Component::kNoUpdate, &Component::Update); }
 
-void Scene::RunLateUpdate() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
-    if ((c->idleHooks_ & Component::kNoLateUpdate) || !c->enableCalled_) continue;
-    if (c->started_ && c->enabled_ && c->IsAlive() && c->go_->activeInHierarchy_) c->LateUpdate();
-  }
-}
+void Scene::RunLateUpdate() { RunHook(lateList_, Component::kNoLateUpdate, &Component::LateUpdate); }
 
 void Scene::FlushDestroyed() {
   if (!anyDead_) return;
   anyDead_ = false;
   std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+  for (auto* list : {&fixedList_, &updateList_, &lateList_})
+    std::erase_if(*list, [](Component* c) { return !c->IsAlive(); });
   std::erase_if(startQueue_, [](Component* c) { return !c->IsAlive(); });
   std::erase_if(roots_, [](GameObject* g) { return !g->IsAlive(); });
   for (auto& o : objects_) {
@@ -254,6 +250,9 @@ void Scene::DestroyAll() {
   for (auto& o : objects_) o->MarkDead();
   for (Component* c : components_) c->MarkDead();
   components_.clear();
+  fixedList_.clear();
+  updateList_.clear();
+  lateList_.clear();
   startQueue_.clear();
   roots_.clear();
   objects_.clear();

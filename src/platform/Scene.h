@@ -80,6 +80,10 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;     // in creation order; dead ones removed at flush
+  // The components each frame hook visits, in creation order: a component whose class
+  // turns out not to have that hook leaves its list on the next pass.
+  std::vector<Component*> fixedList_, updateList_, lateList_;
+  void RunHook(std::vector<Component*>& list, uint8_t idleFlag, void (Component::*hook)());
   std::vector<Component*> startQueue_;
   std::string name_ = "game";
   int building_ = 0;                       // >0 while a template is being built: no Awake yet
