@@ -432,7 +432,8 @@ LevelsMap* BuildLevelsMap(platform::Scene& scene, const MapBuildOptions& options
   for (float y = minY - 2.f; y < maxY + 2.f + kTile * 0.5f; y += kTile, ++tile) {
     GameObject* t = Child(*ground, "Tile", {0, y + kTile * 0.5f, 0});
     auto* s = AddSprite(*t, "map_ground", kGround);
-    s->size = {layout.width + 4.f, kTile};
+    // A hair taller than the step, so that rounding to pixels never opens a seam.
+    s->size = {layout.width + 4.f, kTile + 0.05f};
     s->flipX = tile % 2 == 1;
   }
 

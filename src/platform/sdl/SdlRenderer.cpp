@@ -304,13 +304,13 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& r, Clip clip) {
     if (!sliced) {
       const SDL_FRect dst{left, top, w, h};
       if (angle == 0 && flip == 0) {
-        // Both edges rounded on their own: sprites laid edge to edge (map tiles) share them.
-        const float x0 = std::round(left), y0 = std::round(top);
-        const int iw = int(std::round(left + w) - x0), ih = int(std::round(top + h) - y0);
-        if (software_ && iw > 0 && ih > 0 && (iw != src.w || ih != src.h)) {
+        // The size is rounded once (it stays the same while the sprite moves, so one
+        // prescaled copy serves), the corner to whole pixels.
+        const int iw = int(std::lround(w)), ih = int(std::lround(h));
+        if (software_ && (iw != src.w || ih != src.h)) {
           if (SDL_Texture* copy = PrescaledTexture(*sp, iw, ih)) {
             Tint(copy, r.color, r.color.a);
-            const SDL_FRect d{x0, y0, float(iw), float(ih)};
+            const SDL_FRect d{std::round(left), std::round(top), float(iw), float(ih)};
             SDL_RenderCopyF(renderer_, copy, nullptr, &d);
             ++stats_.prescaled;
             return;
