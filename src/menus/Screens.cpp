@@ -5,6 +5,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "economy/InitScript.h"
+#include "economy/LIFESAddCounter.h"
 #include "economy/Store.h"
 #include "localisation/LocalizationManager.h"
 #include "platform/Audio.h"
@@ -881,6 +882,10 @@ class MapBar : public platform::Component {
     Ui::IconButton(c, "Boosts", "booster_Bomb", {2.15f, top}, 0.85f, kHudOrder + 1);
     MenuReference::Button(c, "Gems")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::GemsShop)); };
     MenuReference::Button(c, "Lives")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::LifeShop)); };
+    // The refill countdown runs on this counter whatever the screen; its label (time to the
+    // next life, or "Full") shows on the map only.
+    timer_ = Ui::Label(root, "LivesTimer", "", {0.35f, top - 0.62f}, 26, kHudOrder + 2);
+    if (timer_) timer_->gameObject().AddComponent<GUI::LIFESAddCounter>();
     MenuReference::Button(c, "Boosts")->OnClick = [] {
       if (ScreenSet* s = ScreenSet::THIS.get()) ScreenSet::ShowShop(s->boostShop.get());
     };
@@ -891,6 +896,7 @@ class MapBar : public platform::Component {
     if (!c) return;
     const bool show = LevelManager::THIS && LevelManager::GetGameStatus() == GameState::Map;
     if (c->activeSelf() != show) c->SetActive(show);
+    if (platform::TextLabel* t = timer_.get()) t->SetEnabled(show);
     if (!show) return;
     if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Gems")) b->SetText("   " + std::to_string(ScreenSet::Gems()));
     if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Lives")) b->SetText("   " + std::to_string(ScreenSet::Lives()));
@@ -898,6 +904,7 @@ class MapBar : public platform::Component {
 
  private:
   platform::Ref<GameObject> content_;
+  platform::Ref<platform::TextLabel> timer_;
 };
 
 template <class T> T* Screen(GameObject* menu) {

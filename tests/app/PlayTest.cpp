@@ -1,8 +1,12 @@
 // The real game in its window (SDL's offscreen driver), played by injected pointer
-// events: the level start over the map, a tap on Play, a drag that makes a match, and
-// the complete screen. Screenshots taken on the way are checked by their pixels.
+// events: the level start over the map, a tap on Play, a drag that makes a match, the
+// complete screen and the walk on the map; and a level lost, which costs a life that
+// comes back with time. Screenshots taken on the way are checked by their pixels.
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include "economy/ServerTime.h"
+#include "platform/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +172,74 @@ TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToTheWalkOnTheMap) {
       << "the character beside level 2";
   EXPECT_LT(m.Count(225, 580, 312, 640, [](Rgb p) { return p.b > 170 && p.r > 90 && p.r < 190 && p.g < 130; }), 100)
       << "no longer at level 1";
+  fs::remove_all(dir);
+}
+
+// The short level again, with more red to collect than one move can give and one move.
+std::string LosingLevel() {
+  std::string level = kShortLevel;
+  auto swap = [&](const std::string& from, const std::string& to) { level.replace(level.find(from), from.size(), to); };
+  swap(R"("limit": 5)", R"("limit": 1)");
+  swap(R"("count": 3, "extraObject": "item_0")", R"("count": 10, "extraObject": "item_0")");
+  return level;
+}
+
+// The move is accepted but the goal is not reached: the player gives up, leaves for the
+// map and has a life fewer; back 40 minutes later, the lives are full again.
+constexpr const char* kLoseScript = R"([
+  {"frame": 20, "do": "tap", "at": {"object": "MenuPlay/Play"}},
+  {"frame": 200, "do": "drag", "at": {"cell": [2, 2]}, "to": {"cell": [3, 2]}, "frames": 8},
+  {"frame": 800, "do": "tap", "at": {"object": "PreFailed/Close"}},
+  {"frame": 1000, "do": "tap", "at": {"object": "MenuFailed/Map"}}
+])";
+
+TEST(Play, ALostLevelCostsALifeThatComesBackWithTime) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-lose-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  std::ofstream(dir / "content" / "Levels" / "Level_1.json") << LosingLevel();
+  std::ofstream(dir / "script.json") << kLoseScript;
+  const fs::path lost = dir / "lost.png", later = dir / "later.png";
+  const std::string game = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software '") +
+                           GD_GAME_BINARY + "' --content '" + (dir / "content").string() + "' --data '" +
+                           (dir / "data").string() + "' --seed 3 ";
+  ASSERT_EQ(std::system((game + "--level 1 --frames 1200 --input-script '" + (dir / "script.json").string() +
+                         "' --screenshot-at 1190:" + lost.string() +
+                         " 2>/dev/null")
+                            .c_str()),
+            0);
+
+  // The map bar's lives count (x 290-345) and the countdown to the next life under it.
+  auto differ = [](const Shot& a, const Shot& b, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 255; x < 345; ++x) {
+        const Rgb p = a.At(x, y), q = b.At(x, y);
+        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 120;
+      }
+    return n;
+  };
+  Shot l(lost);
+  ASSERT_TRUE(l.ok());
+  EXPECT_GT(l.Count(255, 92, 345, 118, [](Rgb c) { return c.r < 90 && c.g < 90 && c.b < 120; }), 60)
+      << "the time to the next life is shown under the lives";
+  platform::PlayerPrefs::Open(dir / "data" / "prefs.sqlite");
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("Lifes"), 4) << "giving up cost a life";
+
+  // Forty minutes pass while the game is closed.
+  platform::PlayerPrefs::SetString(
+      "DateOfExit", Quillet::Scripts::System::ServerTime::LocalNow().AddSeconds(-40 * 60).ToString());
+  platform::PlayerPrefs::Save();
+  platform::PlayerPrefs::Close();
+  ASSERT_EQ(std::system((game + "--frames 90 --screenshot " + later.string() + " 2>/dev/null").c_str()), 0);
+  Shot m(later);
+  ASSERT_TRUE(m.ok());
+  EXPECT_GT(differ(l, m, 28, 62), 40) << "the lives count shows another number (4 to 5)";
+  EXPECT_GT(differ(l, m, 92, 118), 40) << "the countdown gave way to \"Full\"";
+  platform::PlayerPrefs::Open(dir / "data" / "prefs.sqlite");
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("Lifes"), 5) << "the lives came back with time";
+  platform::PlayerPrefs::Close();
   fs::remove_all(dir);
 }
 
