@@ -12,6 +12,8 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 
+#include "BenchFields.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,27 +21,10 @@
 namespace {
 
 using Quillet::Scripts::GameState;
-using Quillet::Scripts::SquareTypes;
 using Quillet::Scripts::Core::LevelManager;
 using Quillet::Scripts::Items::ObjectPooler;
 using Quillet::Scripts::Level::FieldBoard;
-using Quillet::Scripts::Level::FieldData;
 using Quillet::Scripts::Level::LevelData;
-
-FieldData NineByNine() {
-  FieldData f;
-  f.maxRows = 9;
-  f.maxCols = 9;
-  f.levelSquares.assign(81, {});
-  for (int i = 0; i < 81; ++i) {
-    auto& c = f.levelSquares[size_t(i)];
-    c.block = SquareTypes::EmptySquare;
-    c.direction = {0, -1};
-    c.enterSquare = i < 9;
-    c.position = {i % 9, i / 9};
-  }
-  return f;
-}
 
 // An engine with a level controller and a pool, and a field object ready to be built.
 struct World {
@@ -55,7 +40,7 @@ struct World {
     lm->gameStatus(GameState::PrepareGame);
     engine.scene().CreateObject("Pooler")->AddComponent<ObjectPooler>();
     field = engine.scene().CreateObject("Field")->AddComponent<FieldBoard>();
-    field->fieldData = NineByNine();
+    field->fieldData = bench::NineByNine();
     field->squaresArray.assign(81, nullptr);
     lm->fieldBoards.push_back(field);
   }

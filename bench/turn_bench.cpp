@@ -16,6 +16,8 @@
 #include "targets/SubTargetContainer.h"
 #include "targets/TargetKinds.h"
 
+#include "BenchFields.h"
+
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
@@ -25,7 +27,6 @@
 namespace {
 
 using Quillet::Scripts::GameState;
-using Quillet::Scripts::SquareTypes;
 using Quillet::Scripts::Blocks::Square;
 using Quillet::Scripts::Core::LevelManager;
 using Quillet::Scripts::Items::Item;
@@ -56,17 +57,7 @@ std::shared_ptr<LevelData> Level30() {
   auto sub = std::make_shared<Quillet::Scripts::TargetScripts::TargetSystem::SubTargetContainer>();
   sub->count = 1;
   l->subTargetsContainers = {sub};
-  Quillet::Scripts::Level::FieldData f;
-  f.maxRows = f.maxCols = 9;
-  f.levelSquares.assign(81, {});
-  for (int i = 0; i < 81; ++i) {
-    auto& c = f.levelSquares[size_t(i)];
-    c.block = SquareTypes::EmptySquare;
-    c.direction = {0, -1};
-    c.enterSquare = i < 9;
-    c.position = {i % 9, i / 9};
-  }
-  l->fields = {f};
+  l->fields = {bench::NineByNine()};
   return l;
 }
 

@@ -190,12 +190,13 @@ ItemsTypes BonusItemCombiner::GetBonusCombine(const Combine& combine, std::vecto
   const std::vector<ItemTemplate> compare = SimplifyArray(ConvertCombine(combine)).matrix;
   if (compare.empty()) return ItemsTypes::NONE;
   const Vector2 node = GetBaseNode(compare);
+  const Lines lines = Lines::Of(compare);
   std::vector<ItemsTypes> types;
   for (const TypeMatrix& entry : bonusCombinesPatterns) {
     for (const Matrix& rotation : entry.matrices) {
       std::vector<ItemTemplate> pattern = rotation.DeepCopy().matrix;
       if (HasCellAboveZero(pattern)) Move(pattern, node - rotation.nodeItem);
-      if (IsCombineFound(compare, pattern, entry, types, foundItems)) {
+      if (IsCombineFound(compare, pattern, entry, types, foundItems, &lines)) {
         found = true;
         return GetCombineType(prioritiseItem, types);
       }
@@ -207,14 +208,14 @@ ItemsTypes BonusItemCombiner::GetBonusCombine(const Combine& combine, std::vecto
 
 bool BonusItemCombiner::IsCombineFound(const std::vector<ItemTemplate>& compare, std::vector<ItemTemplate>& pattern,
                                        const TypeMatrix& typePattern, std::vector<ItemsTypes>& types,
-                                       std::vector<ItemTemplate>& foundItems) {
-  if (!CompareMatrix(compare, pattern, foundItems)) return false;
+                                       std::vector<ItemTemplate>& foundItems, const Lines* lines) {
+  if (!CompareMatrix(compare, pattern, foundItems, lines)) return false;
   types.push_back(typePattern.itemType);
   return true;
 }
 
 bool BonusItemCombiner::CompareMatrix(const std::vector<ItemTemplate>& compare, std::vector<ItemTemplate>& pattern,
-                                      std::vector<ItemTemplate>& foundItems) {
+                                      std::vector<ItemTemplate>& foundItems, const Lines* lines) {
   foundItems.clear();
   if (pattern.empty()) return false;
   if (HasCellAboveZero(pattern)) {
@@ -227,8 +228,9 @@ bool BonusItemCombiner::CompareMatrix(const std::vector<ItemTemplate>& compare, 
     return false;
   }
   // A pattern one cell high or wide: the picture's longest line must be at least as long.
-  std::vector<ItemTemplate> lineX = GetLinearMatrix(compare, true);
-  std::vector<ItemTemplate> lineY = GetLinearMatrix(compare, false);
+  const Lines own = lines ? Lines{} : Lines::Of(compare);
+  const std::vector<ItemTemplate>& lineX = lines ? lines->x : own.x;
+  const std::vector<ItemTemplate>& lineY = lines ? lines->y : own.y;
   std::vector<int> xs, ys;
   for (const ItemTemplate& p : pattern) {
     if (std::find(xs.begin(), xs.end(), Round(p.position.x)) == xs.end()) xs.push_back(Round(p.position.x));

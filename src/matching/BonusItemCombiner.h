@@ -112,12 +112,20 @@ class BonusItemCombiner {
   static platform::Vector2 GetBaseNode(const std::vector<ItemTemplate>& compare);
   static std::vector<Matrix> RotatePatternMatrices(const std::vector<ItemTemplate>& matrix, ItemsTypes type);
   static Matrix RotateMatrix(const std::vector<ItemTemplate>& matrix, platform::Vector2 pivot, float angle);
+  // The picture's longest row and column runs (GetLinearMatrix), worked out once for every
+  // pattern compared with it.
+  struct Lines {
+    std::vector<ItemTemplate> x, y;
+    static Lines Of(const std::vector<ItemTemplate>& compare) {
+      return {GetLinearMatrix(compare, true), GetLinearMatrix(compare, false)};
+    }
+  };
   static bool IsCombineFound(const std::vector<ItemTemplate>& compare, std::vector<ItemTemplate>& pattern,
                              const TypeMatrix& typePattern, std::vector<ItemsTypes>& types,
-                             std::vector<ItemTemplate>& foundItems);
+                             std::vector<ItemTemplate>& foundItems, const Lines* lines = nullptr);
   // Does the pattern fit inside the picture? (pattern cells are moved while placing it)
   static bool CompareMatrix(const std::vector<ItemTemplate>& compare, std::vector<ItemTemplate>& pattern,
-                            std::vector<ItemTemplate>& foundItems);
+                            std::vector<ItemTemplate>& foundItems, const Lines* lines = nullptr);
   // The longest run of set cells along rows (axisX) or columns.
   static std::vector<ItemTemplate> GetLinearMatrix(const std::vector<ItemTemplate>& pattern, bool axisX);
   static ItemsTypes GetCombineType(ItemsTypes prioritiseItem, const std::vector<ItemsTypes>& types);

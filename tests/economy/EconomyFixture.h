@@ -3,6 +3,8 @@
 // test sets, an engine, and the economy controller made with the settings the test wants
 // (the object is made inactive, the fields set, then it is activated, so start-up sees
 // them).
+#include "prefs/PrefsTestSupport.h"
+
 #include "economy/InitScript.h"
 #include "economy/LIFESAddCounter.h"
 #include "economy/ServerTime.h"
@@ -38,25 +40,7 @@ using platform::PlayerPrefs;
 
 inline DateTime At(int y, int mo, int d, int h, int mi, int s) { return *DateTime::FromCivil({y, mo, d, h, mi, s}); }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "gd-economy-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using prefs_test::TempDir;
 
 // Puts every class-wide value of the economy back to a program start.
 inline void ResetEconomyStatics() {
