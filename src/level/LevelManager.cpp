@@ -374,6 +374,8 @@ void LevelManager::Update() {
 
 void LevelManager::HandleDeveloperKeys() {
   using platform::Input;
+  // The bindings are key names: look them up only in a frame with a key event.
+  if (!Input::anyKeyDown() && !Input::anyKeyUp()) return;
   if (Input::GetKeyDown(DebugSettings.RegenKey())) NoMatches();
   if (Input::GetKeyDown(DebugSettings.WinKey())) {
     stars = std::max(stars, 1);

@@ -141,8 +141,14 @@ void Animator::Send(const std::string& function) {
 }
 
 bool Animator::SendEvents(size_t clipIndex, float from, float to, bool atEnd, uint64_t entry) {
+  if (clipIndex >= clips_.size()) return true;
+  // Most steps cross no event: skip to the first one due before holding the life token.
+  size_t first = 0;
+  const auto& events = clips_[clipIndex].events;
+  while (first < events.size() && events[first].time < from) ++first;
+  if (first == events.size() || events[first].time > to || (events[first].time == to && !atEnd)) return true;
   const auto life = this->life();
-  for (size_t i = 0; clipIndex < clips_.size() && i < clips_[clipIndex].events.size(); ++i) {
+  for (size_t i = first; clipIndex < clips_.size() && i < clips_[clipIndex].events.size(); ++i) {
     const AnimationEvent& ev = clips_[clipIndex].events[i];
     if (ev.time < from) continue;
     if (ev.time > to || (ev.time == to && !atEnd)) break;

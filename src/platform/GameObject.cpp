@@ -1,4 +1,5 @@
 #include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -103,6 +104,7 @@ const Transform::World& Transform::world() const {
 
 void Transform::Invalidate() {
   worldValid_ = false;
+  for (Collider2D* c : colliders_) c->MarkMoved();
   for (GameObject* c : children_)
     if (c->transform().worldValid_) c->transform().Invalidate();
 }

@@ -78,6 +78,8 @@ class Component : public Object {
   uint8_t idleHooks_ = 0;
 };
 
+class Collider2D;
+
 class Transform {
  public:
   explicit Transform(GameObject& go) : go_(&go) {}
@@ -119,8 +121,10 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Physics2D;
   GameObject* go_;
   GameObject* parent_ = nullptr;
+  std::vector<Collider2D*> colliders_;   // registered colliders on this object, told of moves
   std::vector<GameObject*> children_;
   Vector3 localPosition_{};
   Vector3 localScale_{1, 1, 1};

@@ -308,6 +308,13 @@ bool Input::anyKeyDown() {
   return any(in->keyDown_) || any(in->down_);
 }
 
+bool Input::anyKeyUp() {
+  Input* in = CurrentInput();
+  if (!in) return false;
+  auto any = [](const auto& a) { return std::find(a.begin(), a.end(), true) != a.end(); };
+  return any(in->keyUp_) || any(in->up_);
+}
+
 Vector2Int Input::screenSize() {
   Input* in = CurrentInput();
   return in ? in->screen_ : Vector2Int{};

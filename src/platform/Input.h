@@ -180,6 +180,7 @@ class Input : public EngineModule {
   static bool GetKeyUp(std::string_view name);
   static bool anyKey();                        // any key or mouse button held
   static bool anyKeyDown();
+  static bool anyKeyUp();                      // any key or mouse button released this frame
 
   // ---- Screen ----
   static Vector2Int screenSize();

@@ -34,7 +34,7 @@ Physics2D* CurrentWorld() {
 
 // ---- Colliders ---------------------------------------------------------------------------
 
-void Collider2D::Configure(Settings& s) { s.Read("offset", offset); }
+void Collider2D::Configure(Settings& s) { s.Read("offset", offset_); }
 
 void Collider2D::OnEnable() {
   if (!world_)
@@ -49,21 +49,30 @@ void Collider2D::OnDestroy() {
   if (world_) world_->Remove(this);
 }
 
-Vector2 Collider2D::center() const { return transform().TransformPoint(Vector3(offset)); }
+Vector2 Collider2D::center() const { return transform().TransformPoint(Vector3(offset_)); }
+
+void Collider2D::MarkMoved() {
+  if (world_ && !moved_) {
+    moved_ = true;
+    world_->moved_.push_back(this);
+  }
+}
 
 void BoxCollider2D::Configure(Settings& s) {
   Collider2D::Configure(s);
-  Vector2 v = size;
+  Vector2 v = size_;
   if (s.Read("size", v)) {
     if (v.x < 0 || v.y < 0) s.Fail("size", "expected a size of at least 0 in both axes");
-    else size = v;
+    else size_ = v;
   }
 }
 
 Vector2 BoxCollider2D::halfExtents() const {
   Vector3 ls = transform().lossyScale();
-  return {std::fabs(size.x * ls.x) * 0.5f, std::fabs(size.y * ls.y) * 0.5f};
+  return {std::fabs(size_.x * ls.x) * 0.5f, std::fabs(size_.y * ls.y) * 0.5f};
 }
+
+float BoxCollider2D::boundRadius() const { return halfExtents().magnitude(); }
 
 bool BoxCollider2D::ContainsPoint(Vector2 p) const {
   float r = -transform().rotation() * Deg2Rad;
@@ -111,16 +120,16 @@ bool BoxCollider2D::IntersectRay(Vector2 origin, Vector2 dir, float maxDistance,
 
 void CircleCollider2D::Configure(Settings& s) {
   Collider2D::Configure(s);
-  float r = radius;
+  float r = radius_;
   if (s.Read("radius", r)) {
     if (r < 0) s.Fail("radius", "expected a radius of at least 0");
-    else radius = r;
+    else radius_ = r;
   }
 }
 
 float CircleCollider2D::worldRadius() const {
   Vector3 ls = transform().lossyScale();
-  return radius * std::max(std::fabs(ls.x), std::fabs(ls.y));
+  return radius_ * std::max(std::fabs(ls.x), std::fabs(ls.y));
 }
 
 bool CircleCollider2D::ContainsPoint(Vector2 p) const {
@@ -207,12 +216,86 @@ void Physics2D::Add(Collider2D* c) {
   c->world_ = this;
   c->order_ = ++nextOrder_;
   colliders_.push_back(c);
+  c->transform().colliders_.push_back(c);
+  c->MarkMoved();
 }
 
 void Physics2D::Remove(Collider2D* c) {
   // Order-preserving: the list order is the tie-break of every query.
   std::erase(colliders_, c);
+  std::erase(c->transform().colliders_, c);
+  Unplace(c);
+  if (c->moved_) {
+    std::erase(moved_, c);
+    c->moved_ = false;
+  }
   c->world_ = nullptr;
+}
+
+// ---- Broad phase -------------------------------------------------------------------------
+
+namespace {
+constexpr float kCell = 1.f;             // world units per grid cell
+constexpr int kMaxCollidersCells = 64;   // a collider spanning more is kept aside
+constexpr int kMaxRayCells = 256;        // a ray crossing more scans every collider
+constexpr float kMaxCoord = 1e6f;        // farther out than this, no grid
+constexpr float kMargin = 1e-3f;         // rounding slack on every bound
+
+uint64_t CellKey(int x, int y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+
+// Cells covering [lo, hi]; false when the box is not finite or too far out.
+bool CellRange(Vector2 lo, Vector2 hi, int& x0, int& y0, int& x1, int& y1) {
+  const float m[4] = {lo.x, lo.y, hi.x, hi.y};
+  for (float v : m)
+    if (!(std::fabs(v) < kMaxCoord)) return false;
+  x0 = int(std::floor(lo.x / kCell));
+  y0 = int(std::floor(lo.y / kCell));
+  x1 = int(std::floor(hi.x / kCell));
+  y1 = int(std::floor(hi.y / kCell));
+  return true;
+}
+}  // namespace
+
+void Physics2D::PlaceMoved() {
+  // Placing reads the transforms, which makes their caches valid again; a later change
+  // then reaches the collider through Transform::Invalidate.
+  for (Collider2D* c : moved_) {
+    c->moved_ = false;
+    Place(c);
+  }
+  moved_.clear();
+}
+
+void Physics2D::Place(Collider2D* c) {
+  const Vector2 ctr = c->center();
+  const float r = c->boundRadius() + kMargin;
+  Collider2D::Cells n;
+  const bool inGrid = CellRange(ctr - Vector2{r, r}, ctr + Vector2{r, r}, n.x0, n.y0, n.x1, n.y1) &&
+                      int64_t(n.x1 - n.x0 + 1) * int64_t(n.y1 - n.y0 + 1) <= kMaxCollidersCells;
+  if (inGrid && !c->inLarge_ && n == c->cells_) return;
+  Unplace(c);
+  if (!inGrid) {
+    large_.push_back(c);
+    c->inLarge_ = true;
+    return;
+  }
+  for (int x = n.x0; x <= n.x1; ++x)
+    for (int y = n.y0; y <= n.y1; ++y) cells_[CellKey(x, y)].push_back(c);
+  c->cells_ = n;
+}
+
+void Physics2D::Unplace(Collider2D* c) {
+  if (c->inLarge_) {
+    std::erase(large_, c);
+    c->inLarge_ = false;
+  }
+  const Collider2D::Cells& k = c->cells_;
+  for (int x = k.x0; x <= k.x1; ++x)
+    for (int y = k.y0; y <= k.y1; ++y) {
+      auto it = cells_.find(CellKey(x, y));
+      if (it != cells_.end()) std::erase(it->second, c);
+    }
+  c->cells_ = {};
 }
 
 void Physics2D::Add(Rigidbody2D* b) {
@@ -271,14 +354,28 @@ int Physics2D::Cast(Vector2 origin, Vector2 direction, float distance, int layer
   const Vector2 dir = direction / len;
   if (std::isnan(distance) || distance < 0) distance = 0;
   scratch_.clear();
-  for (Collider2D* c : colliders_) {
-    if (!Counts(c, layerMask)) continue;
-    RaycastHit2D h;
-    if (!c->IntersectRay(origin, dir, distance, h.distance, h.normal)) continue;
-    h.collider = c;
-    h.point = origin + dir * h.distance;
-    h.fraction = std::isinf(distance) || distance <= 0 ? 0.f : h.distance / distance;
-    scratch_.push_back(h);
+  const Vector2 end = origin + dir * distance;
+  int x0, y0, x1, y1;
+  const bool useGrid = !std::isinf(distance) &&
+                       CellRange({std::min(origin.x, end.x), std::min(origin.y, end.y)},
+                                 {std::max(origin.x, end.x), std::max(origin.y, end.y)}, x0, y0, x1, y1) &&
+                       int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) <= kMaxRayCells;
+  if (useGrid) {
+    PlaceMoved();
+    const uint32_t mark = ++queryMark_;
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) {
+        auto it = cells_.find(CellKey(x, y));
+        if (it == cells_.end()) continue;
+        for (Collider2D* c : it->second)
+          if (c->queryMark_ != mark) {
+            c->queryMark_ = mark;
+            Test(c, origin, dir, distance, layerMask);
+          }
+      }
+    for (Collider2D* c : large_) Test(c, origin, dir, distance, layerMask);
+  } else {
+    for (Collider2D* c : colliders_) Test(c, origin, dir, distance, layerMask);
   }
   // Nearest first; equal distances go to the collider enabled first.
   auto closer = [](const RaycastHit2D& a, const RaycastHit2D& b) {
@@ -289,6 +386,16 @@ int Physics2D::Cast(Vector2 origin, Vector2 direction, float distance, int layer
   std::partial_sort(scratch_.begin(), scratch_.begin() + ptrdiff_t(n), scratch_.end(), closer);
   std::copy_n(scratch_.begin(), n, out.begin());
   return int(n);
+}
+
+void Physics2D::Test(Collider2D* c, Vector2 origin, Vector2 dir, float distance, int layerMask) {
+  if (!Counts(c, layerMask)) return;
+  RaycastHit2D h;
+  if (!c->IntersectRay(origin, dir, distance, h.distance, h.normal)) return;
+  h.collider = c;
+  h.point = origin + dir * h.distance;
+  h.fraction = std::isinf(distance) || distance <= 0 ? 0.f : h.distance / distance;
+  scratch_.push_back(h);
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {

@@ -3,9 +3,14 @@
 //
 // Colliders register themselves with the current engine's Physics2D module when they are
 // enabled on an active object and leave it when disabled or destroyed, so a query only
-// ever sees colliders of active, enabled objects. The list is flat and kept in the order
-// colliders were enabled; with a few hundred colliders a scan is cheaper than any broad
-// phase would be.
+// ever sees colliders of active, enabled objects. The list is kept in the order colliders
+// were enabled (the tie-break of every query).
+//
+// Bounded rays go through a broad phase: a grid of one-unit cells, each listing the
+// colliders whose bounding circle touches it. A collider is re-placed lazily, at the next
+// ray query after its transform (or one above it) or its shape changed, so a falling
+// item's look-ahead meets the few colliders near it instead of every one on the field.
+// The grid only narrows the candidates: hits and their order are those of a full scan.
 //
 // World shapes come from the object's Transform: the centre is the offset taken through
 // the transform (position, rotation, scale of the object and its parents), the extent is
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -30,7 +36,8 @@ class Physics2D;
 
 class Collider2D : public Component {
  public:
-  Vector2 offset{};
+  Vector2 offset() const { return offset_; }
+  void SetOffset(Vector2 o) { offset_ = o; MarkMoved(); }
 
   void Configure(Settings& s) override;
   void OnEnable() override;
@@ -44,33 +51,60 @@ class Collider2D : public Component {
   // hits at distance 0 with the normal facing back along the ray.
   virtual bool IntersectRay(Vector2 origin, Vector2 unitDir, float maxDistance, float& distance,
                             Vector2& normal) const = 0;
+  // Radius of a circle about center() that holds the whole world shape.
+  virtual float boundRadius() const = 0;
   bool registered() const { return world_ != nullptr; }
+
+  // The shape or the transform changed: the broad phase places it again before the next
+  // ray query. Transforms call it for the colliders on them.
+  void MarkMoved();
+
+ protected:
+  Vector2 offset_{};
 
  private:
   friend class Physics2D;
+  struct Cells {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool operator==(const Cells&) const = default;
+  };
   Physics2D* world_ = nullptr;
   uint64_t order_ = 0;   // when it was enabled; later ones are "on top" among equal z
+  Cells cells_{};        // grid cells it is listed in (empty range: none)
+  bool inLarge_ = false; // listed among the colliders too large for the grid
+  bool moved_ = false;   // waiting in the module's list to be placed again
+  uint32_t queryMark_ = 0;
 };
 
 class BoxCollider2D : public Collider2D {
  public:
-  Vector2 size{1, 1};
+  Vector2 size() const { return size_; }
+  void SetSize(Vector2 s) { size_ = s; MarkMoved(); }
   void Configure(Settings& s) override;
   // World half extents along the box's own axes.
   Vector2 halfExtents() const;
   bool ContainsPoint(Vector2 worldPoint) const override;
   bool IntersectRay(Vector2 origin, Vector2 unitDir, float maxDistance, float& distance,
                     Vector2& normal) const override;
+  float boundRadius() const override;
+
+ private:
+  Vector2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void SetRadius(float r) { radius_ = r; MarkMoved(); }
   void Configure(Settings& s) override;
   float worldRadius() const;
   bool ContainsPoint(Vector2 worldPoint) const override;
   bool IntersectRay(Vector2 origin, Vector2 unitDir, float maxDistance, float& distance,
                     Vector2& normal) const override;
+  float boundRadius() const override { return worldRadius(); }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 class Rigidbody2D : public Component {
@@ -159,8 +193,17 @@ class Physics2D : public EngineModule {
   void Add(Rigidbody2D* b);
   void Remove(Rigidbody2D* b);
   int Cast(Vector2 origin, Vector2 direction, float distance, int layerMask, std::span<RaycastHit2D> out);
+  void Test(Collider2D* c, Vector2 origin, Vector2 dir, float distance, int layerMask);
+  // Broad phase.
+  void PlaceMoved();
+  void Place(Collider2D* c);
+  void Unplace(Collider2D* c);
 
   std::vector<Collider2D*> colliders_;
+  std::unordered_map<uint64_t, std::vector<Collider2D*>> cells_;
+  std::vector<Collider2D*> large_;
+  std::vector<Collider2D*> moved_;
+  uint32_t queryMark_ = 0;
   std::vector<Rigidbody2D*> bodies_;
   std::vector<RaycastHit2D> scratch_;
   uint64_t nextOrder_ = 0;

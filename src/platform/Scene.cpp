@@ -24,6 +24,8 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 void Scene::Register(Component* c) {
   components_.push_back(c);
+  for (auto& [type, list] : typeLists_)
+    if (void* t = list.cast(c)) list.matches.emplace_back(c, t);
   fixedList_.push_back(c);
   updateList_.push_back(c);
   lateList_.push_back(c);
@@ -229,6 +231,8 @@ void Scene::FlushDestroyed() {
   if (!anyDead_) return;
   anyDead_ = false;
   std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+  for (auto& [type, list] : typeLists_)
+    std::erase_if(list.matches, [](const Match& m) { return !m.first->IsAlive(); });
   for (auto* list : {&fixedList_, &updateList_, &lateList_})
     std::erase_if(*list, [](Component* c) { return !c->IsAlive(); });
   std::erase_if(startQueue_, [](Component* c) { return !c->IsAlive(); });
@@ -250,6 +254,7 @@ void Scene::DestroyAll() {
   for (auto& o : objects_) o->MarkDead();
   for (Component* c : components_) c->MarkDead();
   components_.clear();
+  typeLists_.clear();
   fixedList_.clear();
   updateList_.clear();
   lateList_.clear();

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -36,17 +39,17 @@ class Scene {
   GameObject* Find(std::string_view name, bool includeInactive = false) const;
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  // In creation order. Each class asked for keeps its list of matching components, kept
+  // up to date as components come and go, so a lookup never casts every component again.
   template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_)
-      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (auto [c, t] : OfType<T>())
+      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy())) return static_cast<T*>(t);
     return nullptr;
   }
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (auto [c, t] : OfType<T>())
+      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(static_cast<T*>(t));
     return out;
   }
   std::vector<GameObject*> RootObjects() const;
@@ -80,6 +83,23 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;     // in creation order; dead ones removed at flush
+  // Per class looked up: the matching components with their pointer as that class.
+  using Match = std::pair<Component*, void*>;
+  struct TypeList {
+    void* (*cast)(Component*) = nullptr;
+    std::vector<Match> matches;
+  };
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
+  template <class T> const std::vector<Match>& OfType() const {
+    auto [it, added] = typeLists_.try_emplace(std::type_index(typeid(T)));
+    TypeList& list = it->second;
+    if (added) {
+      list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+      for (Component* c : components_)
+        if (void* t = list.cast(c)) list.matches.emplace_back(c, t);
+    }
+    return list.matches;
+  }
   // The components each frame hook visits, in creation order: a component whose class
   // turns out not to have that hook leaves its list on the next pass.
   std::vector<Component*> fixedList_, updateList_, lateList_;

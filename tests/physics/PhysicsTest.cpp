@@ -2,6 +2,7 @@
 // overlaps, rays against boxes and circles, and angular drag over fixed steps.
 #include "platform/Engine.h"
 #include "platform/Physics2D.h"
+#include "platform/Random.h"
 #include "platform/Template.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,14 @@ struct PhysicsFixture : ::testing::Test {
     GameObject* go = scene.CreateObject(name);
     go->layer = layer;
     go->transform().SetPosition(pos);
-    go->AddComponent<BoxCollider2D>()->size = size;
+    go->AddComponent<BoxCollider2D>()->SetSize(size);
     return go;
   }
   GameObject* Circle(const std::string& name, Vector3 pos, float radius, int layer = 0) {
     GameObject* go = scene.CreateObject(name);
     go->layer = layer;
     go->transform().SetPosition(pos);
-    go->AddComponent<CircleCollider2D>()->radius = radius;
+    go->AddComponent<CircleCollider2D>()->SetRadius(radius);
     return go;
   }
   static std::string NameAt(Vector2 p, int mask = Physics2D::AllLayers) {
@@ -90,7 +91,7 @@ TEST_F(PhysicsFixture, ShapesFollowTheTransform) {
   parent->transform().SetLocalScale({2, 2, 1});
   GameObject* box = Box("box", {}, {1, 0.2f});
   box->transform().SetParent(&parent->transform(), false);
-  box->GetComponent<BoxCollider2D>()->offset = {0.5f, 0};   // scaled too: centre at x = 11
+  box->GetComponent<BoxCollider2D>()->SetOffset({0.5f, 0});   // scaled too: centre at x = 11
   GameObject* ring = Circle("ring", {-10, 0, 0}, 0.5f);
   ring->transform().SetLocalScale({3, 1, 1});                // the larger axis scales a circle
 
@@ -149,6 +150,73 @@ TEST_F(PhysicsFixture, RayHitsAreSortedBoundedAndMasked) {
   EXPECT_FALSE(Physics2D::Raycast({0, -1}, {0, 0}));   // no direction, no hit
 }
 
+// Bounded rays use the grid; whatever moves, turns, grows, parents, switches off or is
+// destroyed between queries, they find exactly what testing every collider finds.
+TEST_F(PhysicsFixture, BoundedRaysFindWhatAFullScanFinds) {
+  RandomGenerator rng(7);
+  std::vector<GameObject*> parents, objects;
+  for (int i = 0; i < 4; ++i) parents.push_back(scene.CreateObject("column" + std::to_string(i)));
+  auto spawn = [&](int i) {
+    Vector3 pos{rng.Range(-6.f, 6.f), rng.Range(-6.f, 6.f), 0};
+    GameObject* go = i % 2 ? Circle("c" + std::to_string(i), pos, rng.Range(0.f, 1.2f), i % 3 ? item : 0)
+                           : Box("b" + std::to_string(i), pos, {rng.Range(0.f, 2.f), rng.Range(0.f, 2.f)}, item);
+    if (i % 4 == 0) go->transform().SetParent(&parents[size_t(i / 4) % parents.size()]->transform());
+    objects.push_back(go);
+  };
+  for (int i = 0; i < 60; ++i) spawn(i);
+  Box("wall", {0, -30, 0}, {200, 1}, item);   // too large for the grid: kept aside
+
+  auto fullScan = [&](Vector2 o, Vector2 d, float len, int mask) {
+    std::vector<std::pair<float, Collider2D*>> hits;
+    for (Collider2D* c : Physics2D::Instance().colliders()) {
+      const int layer = c->gameObject().layer;
+      if (!c->isActiveAndEnabled() || (mask != Physics2D::AllLayers && !((mask >> layer) & 1))) continue;
+      float t;
+      Vector2 n;
+      if (c->IntersectRay(o, d.normalized(), len, t, n)) hits.emplace_back(t, c);
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+  };
+  int next = 60, compared = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (int k = 0; k < 6; ++k) {
+      GameObject* go = objects[size_t(rng.Range(0, int(objects.size())))];
+      switch (rng.Range(0, 7)) {
+        case 0: go->transform().Translate({rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f), 0}); break;
+        case 1: go->transform().SetLocalRotation(rng.Range(0.f, 360.f)); break;
+        case 2: go->transform().SetLocalScale({rng.Range(0.2f, 3.f), rng.Range(0.2f, 3.f), 1}); break;
+        case 3:
+          if (auto* c = go->GetComponent<CircleCollider2D>()) c->SetRadius(rng.Range(0.f, 2.f));
+          else go->GetComponent<BoxCollider2D>()->SetOffset({rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f)});
+          break;
+        case 4: go->SetActive(!go->activeSelf()); break;
+        case 5: parents[size_t(rng.Range(0, 4))]->transform().Translate({rng.Range(-2.f, 2.f), 0, 0}); break;
+        default:
+          std::erase(objects, go);
+          scene.Destroy(go);
+          spawn(next++);
+          break;
+      }
+    }
+    for (int q = 0; q < 10; ++q) {
+      const Vector2 o{rng.Range(-8.f, 8.f), rng.Range(-8.f, 8.f)};
+      const Vector2 d = rng.insideUnitCircle();
+      const float len = q == 9 ? 40.f : rng.Range(0.f, 4.f);   // the last crosses too many cells
+      const int mask = q % 2 ? itemMask : Physics2D::AllLayers;
+      if (d.magnitude() < 1e-3f) continue;
+      const auto expected = fullScan(o, d, len, mask);
+      auto got = Physics2D::RaycastAll(o, d, len, mask);
+      std::vector<std::pair<float, Collider2D*>> gotPairs;
+      for (auto& h : got) gotPairs.emplace_back(h.distance, h.collider);
+      std::sort(gotPairs.begin(), gotPairs.end());
+      ASSERT_EQ(gotPairs, expected) << "round " << round << " query " << q;
+      compared += int(expected.size());
+    }
+  }
+  EXPECT_GT(compared, 300);   // the rays did meet colliders
+}
+
 TEST_F(PhysicsFixture, AngularDragDecaysAsTheClosedForm) {
   GameObject* wheel = scene.CreateObject("wheel");
   auto* body = wheel->AddComponent<Rigidbody2D>();
@@ -197,10 +265,10 @@ TEST(PhysicsSettings, ConfigureReadsShapesAndReportsBadValues) {
     box.Configure(s);
     EXPECT_EQ(errs.size(), c.errors) << c.json;
     if (c.errors == 0) {
-      EXPECT_EQ(box.size, (Vector2{0.7f, 0.5f}));
-      EXPECT_EQ(box.offset, (Vector2{0.1f, -0.1f}));
+      EXPECT_EQ(box.size(), (Vector2{0.7f, 0.5f}));
+      EXPECT_EQ(box.offset(), (Vector2{0.1f, -0.1f}));
     } else {
-      EXPECT_EQ(box.size, (Vector2{1, 1}));   // a bad value keeps the default
+      EXPECT_EQ(box.size(), (Vector2{1, 1}));   // a bad value keeps the default
     }
   }
   ContentErrors errs;
@@ -211,7 +279,7 @@ TEST(PhysicsSettings, ConfigureReadsShapesAndReportsBadValues) {
   circle.Configure(s);
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_EQ(errs.all()[0].field, "components[1].radius");
-  EXPECT_FLOAT_EQ(circle.radius, 0.5f);
+  EXPECT_FLOAT_EQ(circle.radius(), 0.5f);
   EXPECT_TRUE(ComponentRegistry::Has("BoxCollider2D") && ComponentRegistry::Has("CircleCollider2D") &&
               ComponentRegistry::Has("Rigidbody2D"));
 }
