@@ -447,11 +447,13 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
     for (int waits = 0; played < botMoves && !run.Ended() && !run.lm->IsAfterTargetReached && waits < 1200;) {
       const FieldBoard* f = run.lm->field();
       std::optional<BotMove> m;
-      if (run.lm->gameStatus() == GameState::Playing && !run.lm->DragBlocked() && f && run.lm->levelData)
+      // With no moves left the game takes no swap: the bot waits for the turn end's verdict.
+      if (run.lm->gameStatus() == GameState::Playing && !run.lm->DragBlocked() && f && run.lm->levelData &&
+          run.lm->levelData->limit > 0)
         m = bot.Next(*f, *run.lm->levelData, run.lm->moveID);
       if (!m) {
-        // Nothing the game would take now (items hidden by a reshuffle, say): look again
-        // at the whole board after a while.
+        // Nothing the game would take now (items hidden by a reshuffle, say, or no moves
+        // left): look again at the whole board after a while.
         bot.Forget();
         run.engine.RunSeconds(0.5f);
         ++waits;

@@ -429,6 +429,9 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
   // Once the target is reached the remaining moves are being turned into bonuses: a swap
   // now would cost a move the level no longer has.
   if (IsAfterTargetReached) return nullptr;
+  // With the last move or second spent the level is only waiting for its turn end (up to
+  // 4 s) to decide; a swap in that time would take the limit below zero.
+  if (levelData && levelData->limit <= 0) return nullptr;
   OnStartPlay.Raise();
   tutorialTime = false;
   const BoostType armed = ActivatedBoost()->type;
