@@ -63,22 +63,6 @@ TEST(Move, AnAcceptedMatchOfThreeScoresCostsAMoveAndEndsTheTurn) {
                                                           "3 4 1 1 2"}));
 }
 
-// The decision comes 4 s after the field settles; a quick player must not use that time to
-// swap on with no moves left.
-TEST(Move, NoSwapStartsOnceTheLastMoveIsSpent) {
-  TurnWorld w;
-  w.stored->limit = 1;
-  w.Field(Presets(kColours, false));
-  ASSERT_TRUE(w.Start());
-  ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
-  ASSERT_TRUE(w.engine.RunUntil([&] { return w.lm->limit() == 0 && !w.lm->DragBlocked(); }, 5.f));
-  EXPECT_EQ(w.lm->gameStatus(), GameState::Playing) << "the turn has not ended yet";
-  EXPECT_FALSE(w.Drag(0, 1, Dir::Right));
-  EXPECT_TRUE(w.RunUntilState(GameState::PreFailed, 6.f));
-  EXPECT_EQ(w.lm->limit(), 0);
-  EXPECT_EQ(w.lm->moveID, 1);
-}
-
 TEST(Move, CascadesResolveAndTheFieldRefills) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     TurnWorld w(seed);
@@ -143,8 +127,15 @@ TEST(Move, RunningOutOfMovesFailsAndGivingUpSpendsALife) {
   w.stored->limit = 1;
   w.Field(Presets(kColours, false));
   ASSERT_TRUE(w.Start());
-  EXPECT_TRUE(w.Move(2, 3, Dir::Down));
-  EXPECT_EQ(w.lm->gameStatus(), GameState::PreFailed);
+  ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
+  ASSERT_TRUE(w.engine.RunUntil([&] { return w.lm->limit() == 0 && !w.lm->DragBlocked(); }, 5.f));
+  // The verdict comes 4 s after the field settles; a quick player must not use that time
+  // to swap on with no moves left.
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Playing) << "the turn has not ended yet";
+  EXPECT_FALSE(w.Drag(0, 1, Dir::Right));
+  EXPECT_TRUE(w.RunUntilState(GameState::PreFailed, 6.f));
+  EXPECT_EQ(w.lm->limit(), 0);
+  EXPECT_EQ(w.lm->moveID, 1);
   w.engine.RunSeconds(3.1f);
   ASSERT_TRUE(MenuReference::Press(MenuReference::Get().PreFailedMenu.get(), "Close"));
   EXPECT_EQ(w.lm->gameStatus(), GameState::GameOver);
