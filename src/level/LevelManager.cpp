@@ -1000,7 +1000,18 @@ Routine LevelManager::FallingDown() {
   // here (the hook may be empty: then there always is a move).
   if (AI* ai = AI::THIS.get()) ai->CheckPossibleCombines();
   else if (FieldBoard* f = field(); f && NoPossibleMove && NoPossibleMove(*f)) NoMatches();
-  const bool flights = WaitWhileCollectFlightsExist();
+  bool flights = WaitWhileCollectFlightsExist();
+  if (flights && GameStatus == GameState::Playing && levelData && levelData->limit <= 0) {
+    // With no move left no later turn end would come to decide: this one waits for the
+    // flights to land (they take at most 1.25 s; 5 s bounds the wait).
+    const float until = platform::Time::time() + 5.f;
+    platform::Ref<LevelManager> self(this);
+    co_await platform::Until{[self, until] {
+      return !self || !WaitWhileCollectFlightsExist() || self->GameStatus != GameState::Playing ||
+             platform::Time::time() > until;
+    }};
+    flights = WaitWhileCollectFlightsExist();
+  }
   if (GameStatus == GameState::Playing && !flights) {
     OnTurnEnd.Raise();
     CheckWinLose();

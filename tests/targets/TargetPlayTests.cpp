@@ -224,4 +224,25 @@ TEST(TurnEnd, IsRaisedOnlyWhenNoFlightIsInTheAir) {
   }
 }
 
+// On the last move no later turn end would come: the verdict waits for the flight.
+TEST(TurnEnd, AfterTheLastMoveWaitsForTheFlightThenDecides) {
+  TurnWorld w;
+  ColourTarget(w, {0, 0, 0, 50});
+  w.stored->limit = 1;
+  w.Field({"^1 ^0 ^2 ^0 ^0",
+           ".2 .1 .0 .1 .2",
+           ".0 .2 .1 .2 .1"});
+  ASSERT_TRUE(w.Start());
+  const int ends = w.turnEnds;
+  ASSERT_TRUE(w.Drag(1, 0, Dir::Right));
+  ASSERT_TRUE(w.engine.RunUntil([&] { return w.lm->moveID == 1 && !w.lm->findMatchesStarted; }, 10.f));
+  w.engine.RunSeconds(3.6f);
+  AnimateItems::InitAnimation(w.At(4, 2) ? &w.At(4, 2)->gameObject() : nullptr, {0, 9}, {1, 1}, nullptr);
+  w.engine.RunSeconds(0.6f);
+  EXPECT_EQ(w.turnEnds, ends) << "not while the flight is in the air";
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+  EXPECT_TRUE(w.RunUntilState(GameState::PreFailed, 3.f));
+  EXPECT_EQ(w.turnEnds, ends + 1);
+}
+
 }  // namespace
