@@ -30,11 +30,15 @@ platform::Routine Marks(platform::Ref<TargetGUI> icon) {
     platform::TextLabel* label = self->text.get();
     const LevelManager* lm = LevelManager::THIS.get();
     const GameState state = lm ? lm->GameStatus : GameState::Map;
-    const bool done = label && label->text == "0";
+    // Block targets count what stands on the fields: before they are built (the level
+    // start over the map) a 0 means "not counted yet", not "done".
+    const bool counted = lm && !lm->fieldBoards.empty();
+    const bool zero = label && label->text == "0";
+    const bool done = counted && zero;
     const bool losing = state == GameState::PreFailed || state == GameState::GameOver;
     if (self->check) self->check->SetActive(done);
     if (self->uncheck) self->uncheck->SetActive(!done && losing);
-    if (label) label->SetEnabled(!done && !losing);
+    if (label) label->SetEnabled(!done && !losing && (counted || !zero));
   }
 }
 

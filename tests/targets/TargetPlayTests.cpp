@@ -185,6 +185,16 @@ TEST(GoalIcons, CrossWhileTheLevelIsLostButATickedIconKeepsItsTick) {
   w.engine.RunSeconds(0.25f);
   EXPECT_FALSE(icons[1]->uncheck->activeSelf());
   EXPECT_TRUE(icons[1]->text->enabled());
+  // Before the fields are built (the level start over the map) a block target counts 0:
+  // that is no tick, and no "0" either.
+  w.lm->GameStatus = GameState::Map;
+  auto fields = std::move(w.lm->fieldBoards);
+  w.lm->fieldBoards.clear();
+  w.engine.RunSeconds(0.25f);
+  EXPECT_FALSE(icons[0]->check->activeSelf());
+  EXPECT_FALSE(icons[0]->text->enabled());
+  EXPECT_TRUE(icons[1]->text->enabled()) << "a number that is known still shows";
+  w.lm->fieldBoards = std::move(fields);
 }
 
 TEST(GoalIcons, PositionLookupsFallBackToTheFirstIconAndToTheOrigin) {
