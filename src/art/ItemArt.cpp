@@ -187,9 +187,9 @@ Canvas PaintTimeBomb(int color) {
   c.Fill(capShape.Grown(1.5f), Rgb(0x2c2c3a));
   c.Fill(capShape, Paint::Linear({0, cap.y - 8}, {0, cap.y + 8}, Rgb(0xd8dce8), Rgb(0x6c7088)));
   // Room for the number of moves left, drawn over this at run time.
-  Shape face = Shape::Circle({at.x, at.y + 2}, 0.44f * r);
+  Shape face = Shape::Circle({at.x, at.y + 2}, 0.58f * r);
   c.Fill(face.Grown(2.f), WithAlpha(Darken(base, 0.5f), 0.9f));
-  c.Fill(face, Paint::Linear({0, at.y - 0.44f * r}, {0, at.y + 0.44f * r}, Rgb(0xffffff), Rgb(0xe6e0f0)));
+  c.Fill(face, Paint::Linear({0, at.y - 0.58f * r}, {0, at.y + 0.58f * r}, Rgb(0xffffff), Rgb(0xe6e0f0)));
   c.InnerShadow(face, Color{0.2f, 0.1f, 0.3f, 0.35f}, {0, 2.5f}, 2.f);
   Vector2 spark = fuse.back();
   c.Glow(Shape::Circle(spark, 4.f), Rgb(0xffb020, 0.9f), 4.f);

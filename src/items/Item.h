@@ -271,4 +271,10 @@ class Item : public ItemBehaviour,
   bool firstFrame_ = true;
 };
 
+// The splash tint of an item colour (white for none).
+platform::Color SplashColor(int color);
+// An effect from the pool by tag, placed at `at` and removed a second later; null when the
+// pool has none.
+platform::GameObject* PooledEffect(std::string_view tag, platform::Vector3 at);
+
 }  // namespace Quillet::Scripts::Items

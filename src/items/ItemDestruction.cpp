@@ -33,7 +33,12 @@ void DestroyLog(const std::string& text) {
   if (turn::DebugDestroy()) platform::DebugLogKeeper::Log(platform::DebugLogKind::Destroying, text);
 }
 
-// Tint of the splash for each item colour.
+void ReturnToPool(platform::GameObject& go) {
+  if (auto pool = ObjectPooler::Instance.get()) pool->PutBack(&go);
+  else go.SetActive(false);
+}
+}  // namespace
+
 platform::Color SplashColor(int c) {
   static const std::array<platform::Color, 6> colors{{{0.95f, 0.25f, 0.25f, 1},
                                                        {0.25f, 0.55f, 0.95f, 1},
@@ -53,12 +58,6 @@ platform::GameObject* PooledEffect(std::string_view tag, Vector3 at) {
   platform::Destroy(fx, 1.f);  // the pool makes a fresh splash for every request
   return fx;
 }
-
-void ReturnToPool(platform::GameObject& go) {
-  if (auto pool = ObjectPooler::Instance.get()) pool->PutBack(&go);
-  else go.SetActive(false);
-}
-}  // namespace
 
 // ---- Final destruction -----------------------------------------------------------------
 

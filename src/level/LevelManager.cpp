@@ -3,6 +3,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
+#include "items/itemTimeBomb.h"
 #include "level/DestroyingPipeline.h"
 #include "level/LoadingManager.h"
 #include "level/Waits.h"
@@ -202,19 +203,35 @@ void LevelManager::ShowBanner(const char* name, bool show) {
 void LevelManager::WireMenus() {
   MenuReference& menus = MenuReference::Get();
   platform::Ref<LevelManager> self(this);
+  // After a bomb went off, going on gives every bomb five more turns; giving up lets the
+  // expired bombs burst first.
+  auto bombForm = [] {
+    const auto& menu = MenuReference::Get().PreFailedMenu;
+    const auto* pf = menu ? menu->GetComponent<Menus::PreFailed>() : nullptr;
+    return pf && pf->form == Menus::PreFailed::Form::Bomb;
+  };
   if (auto* b = MenuReference::Button(menus.PreFailedMenu.get(), "Continue"))
-    b->OnClick = [self] {
+    b->OnClick = [self, bombForm] {
       if (!self || !self->levelData) return;
-      self->levelData->limit +=
-          self->levelData->limitType == LIMIT::MOVES ? self->ExtraFailedMoves : self->ExtraFailedSecs;
+      if (bombForm())
+        Items::itemTimeBomb::AddTurnsToAll(kBombContinueTurns);
+      else
+        self->levelData->limit +=
+            self->levelData->limitType == LIMIT::MOVES ? self->ExtraFailedMoves : self->ExtraFailedSecs;
       MenuReference::ShowMenu(MenuReference::Get().PreFailedMenu.get(), false);
       self->gameStatus(GameState::Playing);
     };
   if (auto* b = MenuReference::Button(menus.PreFailedMenu.get(), "Close"))
-    b->OnClick = [self] {
+    b->OnClick = [self, bombForm] {
       if (!self) return;
       MenuReference::ShowMenu(MenuReference::Get().PreFailedMenu.get(), false);
-      self->gameStatus(GameState::GameOver);
+      if (!bombForm()) {
+        self->gameStatus(GameState::GameOver);
+        return;
+      }
+      Items::itemTimeBomb::ExplodeExpired([self] {
+        if (self) self->gameStatus(GameState::GameOver);
+      });
     };
   if (auto* b = MenuReference::Button(menus.MenuPlay.get(), "Play"))
     b->OnClick = [self] {
@@ -668,6 +685,10 @@ void LevelManager::CheckWinLose() {
   if (levelData->limit > 0 || IsAfterTargetReached) {
     if (target.IsTotalTargetReached()) StartRoutine(LimitMoreCheck(true, false, true), "LimitMoreCheck");
     else if (target.IsTargetReachedSublevel()) gameStatus(GameState::ChangeSubLevel);
+    // With moves left and the target still open, only a bomb that ran out ends the level
+    // (CheckWinORlose would reach it only with neither a win nor a loss, which never
+    // happens once the limit has run out).
+    else if (!IsAfterTargetReached) CheckWinORlose(false, false);
     return;
   }
   levelData->limit = 0;

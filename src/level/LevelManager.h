@@ -245,6 +245,8 @@ class LevelManager : public platform::Component {
   static std::string ScoreKey(int level);
   // Whether a time bomb in the scene has run out (the time bombs install it).
   static std::function<bool()> BombExpired;
+  // Turns every bomb gets when the player goes on after a bomb went off.
+  static constexpr int kBombContinueTurns = 5;
   // The match finder the turn loop uses (combineManager, or one of its own).
   System::Combiner::CombineManager& Matcher();
   platform::TemplatePtr stripesEffect;

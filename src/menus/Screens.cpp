@@ -516,7 +516,9 @@ class PreFailedScreen : public platform::Component {
     auto* form = m->GetComponent<PreFailed>();
     const bool bomb = form && form->form == PreFailed::Form::Bomb;
     SetLabel(m, "Title", bomb ? Text(226, "The bomb went off") : time ? Text(210, "Out of time") : Text(209, "Out of moves"));
-    if (lm)
+    if (lm && bomb)
+      SetLabel(m, "Offer", "+" + std::to_string(LevelManager::kBombContinueTurns) + " " + Text(231, "turns for every bomb"));
+    else if (lm)
       SetLabel(m, "Offer", "+" + std::to_string(time ? lm->ExtraFailedSecs : lm->ExtraFailedMoves) + " " +
                                (time ? Text(227, "seconds") : Text(228, "moves")));
     SetLabel(m, "Price", std::to_string(cost));

@@ -15,6 +15,8 @@
 //   then   +  one more layer of the base block ("s++" is three sugar layers)
 //          ^  entry cell              v A < >  fall direction down, up, left, right
 //          0-5  an item preset of that colour (kept through the clean-up)
+//          v h p m j t  after a colour: that preset is a vertical or horizontal striped
+//                       item, a package, a multicolour item, a marmalade, a time bomb
 // Cells fall down unless a direction is given. Teleports are added with Teleport().
 #include "board/FieldBoard.h"
 #include "board/Square.h"
@@ -28,6 +30,9 @@
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string_view>
 
 #include <memory>
 #include <sstream>
@@ -85,6 +90,11 @@ inline SquareBlocks ParseCell(const std::string& token) {
       c.item = std::make_shared<ItemForEditor>();
       c.item->Color = m - '0';
       c.item->Texture = "item_" + std::string(1, m);
+    } else if (c.item && std::string_view("vhpmjt").find(m) != std::string_view::npos) {
+      static const std::map<char, ItemsTypes> kinds{
+          {'v', ItemsTypes::VERTICAL_STRIPED}, {'h', ItemsTypes::HORIZONTAL_STRIPED}, {'p', ItemsTypes::PACKAGE},
+          {'m', ItemsTypes::MULTICOLOR},       {'j', ItemsTypes::MARMALADE},          {'t', ItemsTypes::TimeBomb}};
+      c.item->ItemType = kinds.at(m);
     } else ADD_FAILURE() << "unknown modifier '" << m << "' in cell token '" << token << "'";
   }
   return c;
