@@ -2,6 +2,7 @@
 
 #include "board/FieldBoard.h"
 #include "board/Square.h"
+#include "items/ItemMarmalade.h"
 #include "items/ItemTurnLink.h"
 #include "level/LevelData.h"
 #include "level/LevelManager.h"
@@ -246,6 +247,7 @@ platform::Routine ItemMulticolor::DestroyDoubleBombCor(std::function<void()> cal
       if (it && it != this && !it->destroying) items.push_back(it);
     for (Item* it : items) {
       it->globalExplEffect = true;
+      if (auto* marmalade = it->GetComponent<ItemMarmalade>()) marmalade->noMarmaladeLaunch = true;   // no flies
       CreateLightning(transform().position(), it->transform().position());
       if (jellySpread && it->square) it->square->SetType(SquareTypes::JellyBlock, 1, SquareTypes::NONE, 1);
     }
