@@ -2,6 +2,7 @@
 
 #include "level/LevelData.h"
 #include "level/LevelManager.h"
+#include "level/LoadingManager.h"
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "economy/InitScript.h"
@@ -614,6 +615,9 @@ class CompleteScreen : public platform::Component {
       if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i + 1)))
         s->sprite = stars > i ? "star" : "star_empty";
     SetLabel(m, "Score", std::to_string(LevelManager::Score));
+    // After the last level there is no next one to open: only the way back to the map.
+    const bool more = lm && lm->currentLevel < Level::LoadingManager::GetLastLevelNum();
+    if (GameObject* next = Ui::Child(m, "Next")) next->SetActive(more);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "economy/InitScript.h"
 #include "economy/Store.h"
+#include "level/LoadingManager.h"
 #include "menus/Screens.h"
 #include "menus/Ui.h"
 #include "platform/Audio.h"
@@ -371,6 +372,12 @@ TEST(Complete, ShowsTheStarsAndNextOpensTheNextLevelsStart) {
   EXPECT_FALSE(MenuReference::IsShown(w.menus->MenuComplete));
   EXPECT_TRUE(MenuReference::IsShown(w.menus->MenuPlay));
   EXPECT_EQ(LabelText(w.menus->MenuPlay.get(), "Title"), "Level 4");
+
+  // After the last level only the way back to the map is offered.
+  w.lm->currentLevel = Quillet::Scripts::Level::LoadingManager::GetLastLevelNum();
+  MenuReference::ShowMenu(m, true);
+  EXPECT_FALSE(Ui::Child(m, "Next")->activeSelf());
+  EXPECT_TRUE(Ui::Child(m, "Map")->activeSelf());
 }
 
 TEST(Shops, AGemPackIsBoughtOnlyOnceConfirmed) {
