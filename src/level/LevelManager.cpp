@@ -2,6 +2,7 @@
 
 #include "board/FieldBoard.h"
 #include "board/Square.h"
+#include "items/BoostExplosion.h"
 #include "items/Item.h"
 #include "items/itemTimeBomb.h"
 #include "level/DestroyingPipeline.h"
@@ -56,7 +57,10 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::OnDestroy() {
-  if (THIS.get() == this) THIS.reset();
+  if (THIS.get() == this) {
+    THIS.reset();
+    platform::SpriteMask::SetFieldRect(std::nullopt);
+  }
 }
 
 Level::FieldBoard* LevelManager::field() const {
@@ -387,6 +391,27 @@ Menus::BoostIcon* LevelManager::ArmBoost(BoostType type) {
 void LevelManager::Update() {
   if (DebugSettings.enableHotkeys) HandleDeveloperKeys();
   HandleTouches();
+  UpdateFieldClip();
+}
+
+// Items are drawn on the "Item mask" layer only inside the field in play, so that new
+// items appear as they enter the entry cells, not above the field. While the camera moves
+// to the next field nothing enters, and both fields show whole.
+void LevelManager::UpdateFieldClip() {
+  std::optional<platform::Rect> clip;
+  const FieldBoard* f = GameStatus == GameState::Map || GameStatus == GameState::ChangeSubLevel ? nullptr : field();
+  const Square* first = f ? f->GetSquare(0, 0) : nullptr;
+  const Square* last = f ? f->GetSquare(f->fieldData.maxCols - 1, f->fieldData.maxRows - 1) : nullptr;
+  if (first && last) {
+    const Vector3 a = first->WorldPosition(), b = last->WorldPosition();
+    // Half a cell, in world units, from the cells' own spacing.
+    const int cols = f->fieldData.maxCols, rows = f->fieldData.maxRows;
+    const float hw = (cols > 1 ? std::fabs(b.x - a.x) / float(cols - 1) : f->squareWidth) / 2;
+    const float hh = (rows > 1 ? std::fabs(b.y - a.y) / float(rows - 1) : f->squareHeight) / 2;
+    const float x0 = std::min(a.x, b.x) - hw, y0 = std::min(a.y, b.y) - hh;
+    clip = platform::Rect{x0, y0, std::fabs(b.x - a.x) + 2 * hw, std::fabs(b.y - a.y) + 2 * hh};
+  }
+  platform::SpriteMask::SetFieldRect(clip);
 }
 
 void LevelManager::HandleDeveloperKeys() {
@@ -459,8 +484,10 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
     auto t = platform::Resources::LoadTemplate(armed == BoostType::ExplodeArea ? "Boosts/area_explosion"
                                                                                : "Boosts/simple_explosion");
     if (t) {
-      if (platform::GameObject* fx = scene().Instantiate(*t, item->transform().position(), item->transform().rotation()))
+      if (platform::GameObject* fx = scene().Instantiate(*t, item->transform().position(), item->transform().rotation())) {
         if (auto* sr = fx->GetComponentInChildren<platform::SpriteRenderer>(true)) sr->sortingOrder = 4;
+        if (auto* blast = fx->GetComponent<Items::BoostExplosion>()) blast->square = item->square;
+      }
     } else {
       platform::Log::Warn("booster effect template missing");
     }

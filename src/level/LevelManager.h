@@ -263,6 +263,7 @@ class LevelManager : public platform::Component {
   platform::Routine NoMatchesCor();
   platform::Routine PreFailedCor();
   platform::Routine BombFailedCor();
+  void UpdateFieldClip();
   void ShowBanner(const char* name, bool show);
   void WireMenus();
   std::shared_ptr<Level::LevelData> LoadForPlay(int level);

@@ -60,6 +60,30 @@ TEST(LevelStart, BuildsTheFieldsMovesTheCameraAndPlays) {
   EXPECT_GE(view.width, float(w.field()->fieldData.maxCols) * w.field()->squareWidth);
 }
 
+// Items are drawn only inside the field in play: the clip is that field's box, from the
+// outer edges of its corner cells, and it is lifted on the map.
+TEST(LevelStart, ItemsAreClippedToTheFieldInPlay) {
+  TurnWorld w;
+  w.Field(Presets(kColours));
+  w.Field(Presets({"0 1 2", "1 2 0"}));   // a smaller second field
+  ASSERT_TRUE(w.Start());
+  w.engine.RunFrames(1);
+  const auto& clip = platform::SpriteMask::FieldRect();
+  ASSERT_TRUE(clip.has_value());
+  FieldBoard* f = w.field();
+  const float half = (f->GetSquare(1, 0)->WorldPosition().x - f->GetSquare(0, 0)->WorldPosition().x) / 2;
+  const platform::Vector3 tl = f->GetSquare(0, 0)->WorldPosition(), br = f->GetSquare(4, 4)->WorldPosition();
+  EXPECT_NEAR(clip->x, tl.x - half, 1e-4f);
+  EXPECT_NEAR(clip->y + clip->height, tl.y + half, 1e-4f) << "the top edge of the top row";
+  EXPECT_NEAR(clip->x + clip->width, br.x + half, 1e-4f);
+  EXPECT_NEAR(clip->y, br.y - half, 1e-4f);
+  const platform::Vector3 other = w.lm->fieldBoards[1]->GetSquare(0, 0)->WorldPosition();
+  EXPECT_FALSE(clip->Contains({other.x, other.y})) << "the next field is not in play yet";
+  w.lm->gameStatus(GameState::Map);
+  w.engine.RunFrames(1);
+  EXPECT_FALSE(platform::SpriteMask::FieldRect().has_value());
+}
+
 TEST(LevelStart, OpenLevelAbsentLoadsLevelOne) {
   TurnWorld w;
   w.Field(Presets(kColours));
@@ -125,6 +149,30 @@ TEST(DragBlock, APressDuringTheBlockStartsNoDrag) {
   EXPECT_TRUE(it->dragThis);
   EXPECT_EQ(started, 1);
   EXPECT_EQ(w.lm->PressAt({p.x + 100, p.y}), nullptr) << "outside any item";
+}
+
+// Used on the middle item: the bomb takes that item, the area explosion the 3 x 3 block
+// around it (no cell here lets new items in, so what is gone stays gone). No move is spent.
+TEST(Boosters, TheBombTakesItsItemAndTheAreaExplosionTheBlockAroundIt) {
+  struct Case { BoostType boost; int gone; };
+  for (const Case c : {Case{BoostType::Bomb, 1}, Case{BoostType::ExplodeArea, 9}}) {
+    SCOPED_TRACE(ToString(c.boost));
+    TurnWorld w;
+    w.Field(Presets(kColours));
+    ASSERT_TRUE(w.Start());
+    w.lm->ArmBoost(c.boost);
+    ASSERT_EQ(w.lm->ActivatedBoost()->type, c.boost);
+    const platform::Vector3 p = w.At(2, 2)->transform().position();
+    ASSERT_TRUE(w.lm->PressAt({p.x, p.y}));
+    EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::None) << "used up";
+    ASSERT_TRUE(w.engine.RunUntil([&] { return w.engine.time().frameCount > 5 && !w.lm->DragBlocked(); }, 10.f));
+    int items = 0;
+    for (const std::string& row : Colors(*w.field()))
+      for (char ch : row) items += ch >= '0' && ch <= '9';
+    EXPECT_EQ(items, 25 - c.gone);
+    EXPECT_EQ(TurnTarget::remaining(), 100 - c.gone) << "each reported to the target";
+    EXPECT_EQ(w.lm->limit(), 20);
+  }
 }
 
 TEST(Boosters, ExtraMovesAndExtraTimeGrowTheLimitByTheLevelsKind) {
