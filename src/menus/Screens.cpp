@@ -1,6 +1,8 @@
 #include "menus/Screens.h"
 
 #include "level/LevelData.h"
+#include "economy/DailyReward.h"
+#include "economy/BonusWheel.h"
 #include "level/LevelManager.h"
 #include "level/LoadingManager.h"
 #include "board/FieldBoard.h"
@@ -664,6 +666,94 @@ class RewardScreen : public platform::Component {
   }
 };
 
+// ---- Daily reward and bonus wheel -------------------------------------------------------
+
+// Seven tiles of gems, today's to claim: "OK", or ten times as much after a video.
+class DailyScreen : public platform::Component {
+ public:
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kShopOrder, {5.6f, 6.4f}, Text(232, "Daily reward"), 0.2f);
+    auto* daily = m->AddComponent<GUI::DailyReward>();
+    const int gems[7] = {10, 15, 20, 25, 30, 40, 60};
+    for (int i = 0; i < 7; ++i) {
+      const float x = i < 4 ? -1.95f + 1.3f * float(i) : -1.3f + 1.3f * float(i - 4);
+      const float y = i < 4 ? 1.45f : 0.05f;
+      GameObject* t = m->scene().CreateObject("Day" + std::to_string(i + 1), &m->transform());
+      t->transform().SetLocalPosition({x, y, 0});
+      auto* tile = t->AddComponent<GUI::DayReward>();
+      tile->day = i + 1;
+      tile->image = Ui::Image(t, "Tile", "panel_dark", {0, 0}, {1.15f, 1.25f}, kShopOrder + 2);
+      Ui::Image(t, "Gem", "gem", {0, 0.12f}, {0.5f, 0.5f}, kShopOrder + 3);
+      tile->count = Ui::Label(t, "Count", std::to_string(gems[i]), {0, -0.33f}, 30, kShopOrder + 4);
+      tile->textday = Ui::Label(t, "DayText", "", {0, 0.42f}, 18, kShopOrder + 4);
+      auto* tick = Ui::Image(t, "Check", "tick", {0.35f, -0.35f}, {0.45f, 0.45f}, kShopOrder + 5);
+      tile->check = &tick->gameObject();
+      daily->days.emplace_back(tile);
+    }
+    daily->description = Ui::Label(m, "Description", "", {0, -0.95f}, 30, kShopOrder + 3);
+    Ui::TextButton(m, "Ok", Text(233, "Claim"), {0, -1.55f}, {3.4f, 0.9f}, kShopOrder + 2, "button_green");
+    Ui::TextButton(m, "X10", Text(234, "Ten times for a video"), {0, -2.5f}, {4.2f, 0.9f}, kShopOrder + 2, "button", 36);
+    platform::Ref<GUI::DailyReward> ref(daily);
+    MenuReference::Button(m, "Ok")->OnClick = [ref] {
+      if (ref) ref->Ok();
+    };
+    MenuReference::Button(m, "X10")->OnClick = [] { Shop::ShowRewardedVideo(RewardsType::GetDailyX10); };
+    Ui::IconButton(m, "Close", "icon_close", {2.45f, 3.15f}, 0.8f, kShopOrder + 4);
+    MenuReference::Button(m, "Close")->OnClick = [m] { MenuReference::ShowMenu(m, false); };
+  }
+};
+
+// The wheel: eight slots around it, the pointer above, the spin button with its price.
+class WheelScreen : public platform::Component {
+ public:
+  struct Slot {
+    BoostType type;
+    int count;
+    const char* name;
+  };
+  static constexpr Slot kSlots[8] = {{BoostType::None, 10, ""},          {BoostType::Bomb, 1, "Bomb"},
+                                     {BoostType::None, 25, ""},          {BoostType::ExtraMoves, 1, "+5 moves"},
+                                     {BoostType::None, 50, ""},          {BoostType::ExplodeArea, 1, "Area bomb"},
+                                     {BoostType::None, 15, ""},          {BoostType::FreeMove, 1, "Free move"}};
+  void Build() {
+    GameObject* m = &gameObject();
+    Frame(m, kShopOrder, {5.6f, 7.2f}, Text(235, "Bonus wheel"), 0.2f);
+    auto* spins = m->AddComponent<GUI::BonusSpin::BonusSpins>();
+    GameObject* wheel = m->scene().CreateObject("Wheel", &m->transform());
+    wheel->transform().SetLocalPosition({0, 0.55f, 0});
+    Ui::Image(wheel, "Picture", "wheel", {0, 0}, {4.2f, 4.2f}, kShopOrder + 2);
+    spins->wheel = wheel;
+    for (int i = 0; i < 8; ++i) {
+      const float a = (90.f - 45.f * float(i)) * platform::Deg2Rad;   // on the segments' middles
+      GameObject* slot = m->scene().CreateObject("Slot" + std::to_string(i + 1), &wheel->transform());
+      slot->transform().SetLocalPosition({1.35f * std::cos(a), 1.35f * std::sin(a), 0});
+      auto* r = slot->AddComponent<GUI::BonusSpin::RewardWheel>();
+      r->type = kSlots[i].type;
+      r->count = kSlots[i].count;
+      r->description = kSlots[i].name;
+      const bool gems = r->type == BoostType::None;
+      Ui::Image(slot, "Icon", gems ? std::string("gem") : std::string("booster_") + BoostName(r->type), {0, 0},
+                {0.62f, 0.62f}, kShopOrder + 3);
+      if (gems) Ui::Label(slot, "Count", std::to_string(r->count), {0, -0.36f}, 24, kShopOrder + 4);
+      spins->boosts.emplace_back(r);
+    }
+    Ui::Image(m, "Pointer", "wheel_pointer", {0, 2.75f}, {0.6f, 0.75f}, kShopOrder + 5);
+    Ui::Button* b = Ui::TextButton(m, "Spin", "", {0, -2.15f}, {3.2f, 0.95f}, kShopOrder + 2, "button_green");
+    spins->spinButton = &b->gameObject();
+    spins->priceButton = Ui::ChildComponent<platform::TextLabel>(&b->gameObject(), "Text");
+    auto* coin = Ui::Image(&b->gameObject(), "Gem", "gem", {-1.05f, 0}, {0.5f, 0.5f}, kShopOrder + 4);
+    spins->coins = &coin->gameObject();
+    Ui::Button* close = Ui::IconButton(m, "Close", "icon_close", {2.45f, 3.55f}, 0.8f, kShopOrder + 4);
+    spins->closeButton = &close->gameObject();
+    platform::Ref<GUI::BonusSpin::BonusSpins> ref(spins);
+    MenuReference::Button(m, "Spin")->OnClick = [ref] {
+      if (ref) ref->BuyStartSpin();
+    };
+    MenuReference::Button(m, "Close")->OnClick = [m] { MenuReference::ShowMenu(m, false); };
+  }
+};
+
 // ---- Shops ----------------------------------------------------------------------------
 
 std::string PackQuestion(const Shop::GemPack& pack) {
@@ -886,6 +976,10 @@ class MapBar : public platform::Component {
     Ui::Button* lives = Ui::TextButton(c, "Lives", "0", {0.35f, top}, {2.0f, 0.8f}, kHudOrder + 1, "panel_dark", 36);
     Ui::Image(&lives->gameObject(), "Icon", "life", {-0.72f, 0}, {0.55f, 0.55f}, kHudOrder + 2);
     Ui::IconButton(c, "Boosts", "booster_Bomb", {2.15f, top}, 0.85f, kHudOrder + 1);
+    // The bonus wheel's button, hidden while the day's spins are used up.
+    GameObject* wheelHolder = scene().CreateObject("WheelButton", &c->transform());
+    Ui::IconButton(wheelHolder, "Wheel", "wheel", {2.15f, top - 1.1f}, 0.85f, kHudOrder + 1);
+    wheelHolder->AddComponent<GUI::BonusSpin::BonusSpinButton>();
     MenuReference::Button(c, "Gems")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::GemsShop)); };
     MenuReference::Button(c, "Lives")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::LifeShop)); };
     // The refill countdown runs on this counter whatever the screen; its label (time to the
@@ -1101,6 +1195,7 @@ void ScreenSet::AskForPendingPurchase() {
 
 void ScreenSet::Update() {
   AskForPendingPurchase();
+  OfferDaily();
   LevelManager* lm = Lm();
   // The praise words belong to the level controller, which may come after the screens.
   if (lm && lm->gratzWords.empty())
@@ -1112,6 +1207,19 @@ void ScreenSet::Update() {
     if (PauseScreen::openedFrame_ != frame) Back();
     backFrame_ = frame;
   }
+}
+
+// Once a session, when the map has stood a second with no pop-up on it and the clock has
+// its time: the daily reward, when it is due.
+void ScreenSet::OfferDaily() {
+  if (dailyOffered_) return;
+  const bool idle = LevelManager::THIS && LevelManager::GetGameStatus() == GameState::Map && !AnyMenuShown();
+  mapIdle_ = idle ? mapIdle_ + platform::Time::deltaTime() : 0.f;
+  const System::ServerTime* clock = System::ServerTime::THIS.get();
+  if (mapIdle_ < 1.f || !clock || !clock->dateReceived) return;
+  dailyOffered_ = true;
+  if (GUI::DailyReward::OfferDue(platform::PlayerPrefs::GetString("DateReward"), clock->Now()))
+    MenuReference::ShowMenu(Role(&MenuReference::Daily), true);
 }
 
 void ScreenSet::LateUpdate() {
@@ -1153,6 +1261,17 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
   Screen<BoostShopScreen>(set->boostShop.get());
   set->confirm = Marked(canvas, "Confirm");
   Screen<ConfirmScreen>(set->confirm.get());
+  Screen<DailyScreen>(r.Daily.get());
+  set->wheel = Marked(canvas, "BonusSpin");
+  Screen<WheelScreen>(set->wheel.get());
+  if (GameObject* holder = scene.Find("WheelButton", true))
+    if (auto* button = holder->GetComponent<GUI::BonusSpin::BonusSpinButton>()) {
+      button->spin = set->wheel;
+      platform::Ref<GUI::BonusSpin::BonusSpinButton> ref(button);
+      MenuReference::Button(holder, "Wheel")->OnClick = [ref] {
+        if (ref) ref->OnClick();
+      };
+    }
 
   // Banners: the level controller shows them by name and the registry's banner role.
   if (GameObject* pre = r.PreCompleteBanner.get()) {

@@ -50,7 +50,7 @@ class ScreenSet : public platform::Component {
  public:
   static platform::Ref<ScreenSet> THIS;
 
-  platform::Ref<platform::GameObject> hud, mapBar, boostShop, confirm;
+  platform::Ref<platform::GameObject> hud, mapBar, boostShop, confirm, wheel;
 
   void Awake() override;
   void OnDestroy() override;
@@ -81,6 +81,9 @@ class ScreenSet : public platform::Component {
   static bool Back();
 
  private:
+  void OfferDaily();
+  bool dailyOffered_ = false;
+  float mapIdle_ = 0;
   uint64_t backFrame_ = ~uint64_t(0);
   // A purchase of the local store waiting for the player: the confirm screen asks.
   void AskForPendingPurchase();

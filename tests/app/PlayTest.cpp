@@ -102,6 +102,15 @@ class Shot {
   std::unique_ptr<SDL_Surface, Free> img_;
 };
 
+// A player who has taken today's daily reward: it is not offered over the map.
+void ClaimedToday(const fs::path& data) {
+  fs::create_directories(data);
+  platform::PlayerPrefs::Open(data / "prefs.sqlite");
+  platform::PlayerPrefs::SetString("DateReward", Quillet::Scripts::System::ServerTime::LocalNow().ToString());
+  platform::PlayerPrefs::Save();
+  platform::PlayerPrefs::Close();
+}
+
 bool Cream(Rgb c) { return c.r > 220 && c.g > 200 && c.b > 170; }
 bool Gold(Rgb c) { return c.r > 200 && c.g > 140 && c.b < 110; }
 bool Green(Rgb c) { return c.g > 150 && c.r < 140 && c.b < 140; }
@@ -114,6 +123,7 @@ TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToTheWalkOnTheMap) {
   fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
   std::ofstream(dir / "content" / "Levels" / "Level_1.json") << kShortLevel;
   std::ofstream(dir / "script.json") << kScript;
+  ClaimedToday(dir / "data");
   const fs::path start = dir / "start.png", before = dir / "before.png", after = dir / "after.png",
                  complete = dir / "complete.png", map = dir / "map.png";
 
@@ -200,6 +210,7 @@ TEST(Play, ALostLevelCostsALifeThatComesBackWithTime) {
   fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
   std::ofstream(dir / "content" / "Levels" / "Level_1.json") << LosingLevel();
   std::ofstream(dir / "script.json") << kLoseScript;
+  ClaimedToday(dir / "data");
   const fs::path lost = dir / "lost.png", later = dir / "later.png";
   // Under the sanitizer build the leak check at exit finds blocks left by libraries the
   // SDL backends load and unload again (their stacks end in unloaded modules); they are

@@ -3,7 +3,10 @@
 // pointer input through the interface's hit areas.
 #include "turn/TurnFixture.h"
 
+#include "economy/BonusWheel.h"
+#include "economy/DailyReward.h"
 #include "economy/InitScript.h"
+#include "economy/ServerTime.h"
 #include "economy/Store.h"
 #include "level/LoadingManager.h"
 #include "menus/Screens.h"
@@ -40,11 +43,16 @@ struct ScreensWorld : TurnWorld {
   ScreenSet* screens = nullptr;
   std::shared_ptr<platform::ScriptedInput> input = std::make_shared<platform::ScriptedInput>();
 
-  explicit ScreensWorld(bool withEconomy = false) {
+  // The daily reward counts as claimed today unless `dailyDue`, so that it is not offered
+  // over the map in the middle of a test.
+  explicit ScreensWorld(bool withEconomy = false, bool dailyDue = false) {
     Field(kBoard);
     stored->limit = 20;
     platform::PlayerPrefs::SetInt("Gems", 20);
     platform::PlayerPrefs::SetInt("Lifes", 5);
+    if (!dailyDue)
+      platform::PlayerPrefs::SetString("DateReward",
+                                       Quillet::Scripts::System::ServerTime::LocalNow().ToString());
     if (withEconomy) engine.scene().CreateObject("InitScript")->AddComponent<InitScript>();
     screens = &Quillet::Scripts::Menus::BuildScreens(engine.scene());
     menus = &MenuReference::Get();
@@ -482,6 +490,135 @@ TEST(Pointer, APressOnTheInterfaceStartsNoDrag) {
   EXPECT_FALSE(it->dragThis);
   w.input->Release();
   w.engine.RunFrames(1);
+}
+
+// ---- Daily reward and bonus wheel -----------------------------------------------------
+
+using Quillet::Scripts::GUI::DailyReward;
+using Quillet::Scripts::System::DateTime;
+using Quillet::Scripts::System::ServerTime;
+namespace Spin = Quillet::Scripts::GUI::BonusSpin;
+
+DateTime At(const char* text) { return *DateTime::Parse(text); }
+
+// A clock the test moves; the game's time service answers from it at once.
+struct FakeClock {
+  static DateTime& now() { static DateTime t; return t; }
+  FakeClock(const char* start) {
+    now() = At(start);
+    ServerTime::SetWallClock([] { return now(); });
+  }
+  ~FakeClock() { ServerTime::SetWallClock({}); }
+  void Advance(int hours) { now() = now().AddSeconds(int64_t(hours) * 3600); }
+};
+
+TEST(DailyReward, TheStreakRestartsAfterTheLastTileAndWhenTheWeekTurns) {
+  EXPECT_EQ(DailyReward::Weekday(At("2026-12-23 10:00:00")), 3) << "a Wednesday";
+  struct Case { int latest; const char* last; const char* now; int streak; };
+  const Case cases[] = {
+      {-1, "2026-12-21 09:00:00", "2026-12-22 09:00:00", -1},   // never claimed
+      {2, "2026-12-21 09:00:00", "2026-12-22 09:00:00", 2},     // Monday, then Tuesday
+      {6, "2026-12-21 09:00:00", "2026-12-22 09:00:00", -1},    // the seventh tile was claimed
+      {3, "2026-12-25 09:00:00", "2026-12-26 09:00:00", -1},    // Friday (5), then Saturday: (6 + 1) mod 7 < 5
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DailyReward::Streak(c.latest, At(c.last), At(c.now)), c.streak) << c.last << " -> " << c.now;
+  EXPECT_TRUE(DailyReward::OfferDue("", At("2026-12-23 10:00:00")));
+  EXPECT_FALSE(DailyReward::OfferDue("2026-12-22 11:00:00", At("2026-12-23 10:00:00"))) << "23 hours";
+  EXPECT_TRUE(DailyReward::OfferDue("2026-12-22 10:00:00", At("2026-12-23 10:00:00"))) << "a full day";
+}
+
+TEST(DailyReward, IsOfferedOnTheMapAndPaysTheDayOrTenTimesIt) {
+  FakeClock clock("2026-12-21 09:00:00");
+  ScreensWorld w(true, true);
+  ASSERT_TRUE(w.engine.RunUntil([] { return ServerTime::THIS && ServerTime::THIS->dateReceived; }, 2.f));
+  w.engine.RunSeconds(0.5f);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Daily)) << "the map stands a second first";
+  w.engine.RunSeconds(0.6f);
+  platform::GameObject* daily = w.menus->Daily.get();
+  ASSERT_TRUE(MenuReference::IsShown(w.menus->Daily)) << "never claimed: offered on the map";
+  auto* d = daily->GetComponent<DailyReward>();
+  EXPECT_EQ(d->currentDay, 0);
+  EXPECT_FALSE(d->days[0]->check->activeSelf());
+  EXPECT_EQ(LabelText(&d->days[0]->gameObject(), "DayText"), "1 DAY");
+  const int gems = InitScript::Gems;
+  ASSERT_TRUE(MenuReference::Press(daily, "Ok"));
+  EXPECT_EQ(InitScript::Gems, gems + d->days[0]->Gems());
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("LatestDay"), 0);
+  EXPECT_EQ(platform::PlayerPrefs::GetString("DateReward"), "2026-12-21 09:00:00");
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Daily));
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Reward));
+
+  // The next day: the first tile is ticked, the second is today's; a video pays it ten times.
+  clock.Advance(25);
+  MenuReference::ShowMenu(w.menus->Reward.get(), false);
+  MenuReference::ShowMenu(daily, true);
+  EXPECT_TRUE(d->days[0]->check->activeSelf());
+  EXPECT_EQ(d->currentDay, 1);
+  const int before = InitScript::Gems;
+  d->OkX10();
+  EXPECT_EQ(InitScript::Gems, before + 10 * d->days[1]->Gems());
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("LatestDay"), 1);
+}
+
+// Slots placed by hand: the highest on screen wins, ties to the rightmost; gems are added,
+// a booster slot adds that many boosters.
+TEST(BonusWheel, TheTopSlotWinsAndIsPaid) {
+  FakeClock clock("2026-12-21 09:00:00");
+  ScreensWorld w(true);
+  auto slot = [&](platform::Vector3 at, BoostType type, int count) {
+    platform::GameObject* go = w.engine.scene().CreateObject("slot");
+    go->transform().SetPosition(at);
+    auto* r = go->AddComponent<Spin::RewardWheel>();
+    r->type = type;
+    r->count = count;
+    return r;
+  };
+  auto* spins = w.engine.scene().CreateObject("wheel")->AddComponent<Spin::BonusSpins>();
+  Spin::RewardWheel* left = slot({-1, 2, 0}, BoostType::None, 50);
+  Spin::RewardWheel* right = slot({1, 2, 0}, BoostType::Bomb, 2);
+  spins->boosts = {platform::Ref<Spin::RewardWheel>(slot({0, -2, 0}, BoostType::None, 99)), platform::Ref<Spin::RewardWheel>(left),
+                   platform::Ref<Spin::RewardWheel>(right)};
+  const int bombs = InitScript::GetBoost(BoostType::Bomb);
+  EXPECT_EQ(spins->CheckSpin(), right) << "two at the top: the one further right";
+  EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), bombs + 2);
+  right->transform().SetPosition({1, -3, 0});
+  const int gems = InitScript::Gems;
+  EXPECT_EQ(spins->CheckSpin(), left);
+  EXPECT_EQ(InitScript::Gems, gems + 50);
+}
+
+TEST(BonusWheel, FirstSpinFreeThenPricedThenTheButtonWaitsADayAfterTheLast) {
+  FakeClock clock("2026-12-21 09:00:00");
+  ScreensWorld w(true);
+  ASSERT_TRUE(w.engine.RunUntil([] { return ServerTime::THIS && ServerTime::THIS->dateReceived; }, 2.f));
+  InitScript::Instance->SetGems(100);
+  platform::GameObject* window = w.screens->wheel.get();
+  auto* spins = window->GetComponent<Spin::BonusSpins>();
+  platform::GameObject* button = w.engine.scene().Find("WheelButton", true);
+  ASSERT_TRUE(spins && button);
+  const std::vector<int> prices = spins->spinPrice;
+  ASSERT_EQ(prices.size(), 3u);
+  for (size_t i = 0; i < prices.size(); ++i) {
+    SCOPED_TRACE("spin " + std::to_string(i + 1));
+    MenuReference::ShowMenu(window, true);
+    EXPECT_EQ(spins->priceButton->text, i == 0 ? std::string("Free") : std::to_string(prices[i]));
+    const int gems = InitScript::Gems;
+    ASSERT_TRUE(MenuReference::Press(window, "Spin"));
+    EXPECT_EQ(InitScript::Gems, gems - (i == 0 ? 0 : prices[i])) << "paid before it turns";
+    EXPECT_TRUE(spins->spin);
+    ASSERT_TRUE(w.engine.RunUntil([&] { return !MenuReference::IsShown(window); }, 10.f)) << "paid out and closed";
+    MenuReference::ShowMenu(w.menus->Reward.get(), false);
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("Spinned"), int(i) + 1);
+  }
+  EXPECT_FALSE(Ui::Child(button, "Wheel")->activeSelf()) << "the day's spins are used up";
+  clock.Advance(23);
+  button->GetComponent<Spin::BonusSpinButton>()->CheckSpin();
+  EXPECT_FALSE(Ui::Child(button, "Wheel")->activeSelf());
+  clock.Advance(1);
+  button->GetComponent<Spin::BonusSpinButton>()->CheckSpin();
+  EXPECT_TRUE(Ui::Child(button, "Wheel")->activeSelf()) << "24 hours after the last spin";
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("Spinned"), 0);
 }
 
 }  // namespace
