@@ -4,18 +4,21 @@
 #include "level/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "menus/Screens.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Template.h"
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quillet::Scripts::GUI::BonusSpin {
 
 GD_REGISTER_COMPONENT(RewardWheel);
 GD_REGISTER_COMPONENT(BonusSpins);
 GD_REGISTER_COMPONENT(BonusSpinButton);
+GD_REGISTER_COMPONENT(Tongue);
 
 using System::DateTime;
 using System::ServerTime;
@@ -35,6 +38,12 @@ void RewardWheel::Configure(platform::Settings& s) {
   if (s.Read("type", t) && !Parse(t, type)) s.Fail("type", "not one of " + NameList<BoostType>());
   s.Read("count", count);
   s.Read("description", description);
+}
+
+void Tongue::Configure(platform::Settings& s) { s.Read("clip", clip); }
+
+void Tongue::Click() {
+  if (platform::SoundBase* sounds = platform::SoundBase::Instance.get()) sounds->PlayOneShot(clip, 1.f);
 }
 
 // ---- The wheel window --------------------------------------------------------------------
@@ -59,6 +68,14 @@ void BonusSpins::OnEnable() {
 void BonusSpins::FixedUpdate() {
   platform::Rigidbody2D* body = rb.get();
   if (!body) return;
+  // A peg passing the pointer: one click for each (at most one a step, however fast).
+  if (pegs > 0 && (spin || stopspin)) {
+    const int peg = int(std::floor(body->rotation() * float(pegs) / 360.f));
+    if (peg != lastPeg_) {
+      lastPeg_ = peg;
+      if (Tongue* t = tongue.get()) t->Click();
+    }
+  }
   if (spin) body->angularVelocity = velocity;
   // Released: the body's angular drag slows it; the step time is added on top.
   else if (stopspin && body->angularVelocity < 0)

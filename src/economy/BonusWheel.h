@@ -28,6 +28,14 @@ class RewardWheel : public platform::Component {
   void Configure(platform::Settings& s) override;
 };
 
+// The pointer above the wheel: it clicks on every peg that passes it.
+class Tongue : public platform::Component {
+ public:
+  std::string clip = "click";
+  void Configure(platform::Settings& s) override;
+  void Click();
+};
+
 class BonusSpins : public platform::Component {
  public:
   platform::Ref<platform::GameObject> wheel;
@@ -42,6 +50,8 @@ class BonusSpins : public platform::Component {
   std::vector<int> spinPrice{0, 10, 20};
   platform::Ref<platform::GameObject> closeButton;
   platform::Ref<platform::GameObject> spinButton;
+  platform::Ref<Tongue> tongue;
+  int pegs = 8;   // pegs around the rim, one between each two slots
   static platform::Event<> OnSpin;
 
   void OnEnable() override;
@@ -56,6 +66,7 @@ class BonusSpins : public platform::Component {
 
  private:
   platform::Routine SpinCor();
+  int lastPeg_ = 0;
 };
 
 // The map's button that opens the wheel window.

@@ -738,7 +738,8 @@ class WheelScreen : public platform::Component {
       if (gems) Ui::Label(slot, "Count", std::to_string(r->count), {0, -0.36f}, 24, kShopOrder + 4);
       spins->boosts.emplace_back(r);
     }
-    Ui::Image(m, "Pointer", "wheel_pointer", {0, 2.75f}, {0.6f, 0.75f}, kShopOrder + 5);
+    auto* pointer = Ui::Image(m, "Pointer", "wheel_pointer", {0, 2.75f}, {0.6f, 0.75f}, kShopOrder + 5);
+    spins->tongue = pointer->gameObject().AddComponent<GUI::BonusSpin::Tongue>();
     Ui::Button* b = Ui::TextButton(m, "Spin", "", {0, -2.15f}, {3.2f, 0.95f}, kShopOrder + 2, "button_green");
     spins->spinButton = &b->gameObject();
     spins->priceButton = Ui::ChildComponent<platform::TextLabel>(&b->gameObject(), "Text");

@@ -597,6 +597,8 @@ TEST(BonusWheel, FirstSpinFreeThenPricedThenTheButtonWaitsADayAfterTheLast) {
   auto* spins = window->GetComponent<Spin::BonusSpins>();
   platform::GameObject* button = w.engine.scene().Find("WheelButton", true);
   ASSERT_TRUE(spins && button);
+  auto* sounds = w.engine.scene().CreateObject("Sounds")->AddComponent<platform::SoundBase>();
+  sounds->AddClip({"click", 0.01f, ""});
   const std::vector<int> prices = spins->spinPrice;
   ASSERT_EQ(prices.size(), 3u);
   for (size_t i = 0; i < prices.size(); ++i) {
@@ -607,7 +609,11 @@ TEST(BonusWheel, FirstSpinFreeThenPricedThenTheButtonWaitsADayAfterTheLast) {
     ASSERT_TRUE(MenuReference::Press(window, "Spin"));
     EXPECT_EQ(InitScript::Gems, gems - (i == 0 ? 0 : prices[i])) << "paid before it turns";
     EXPECT_TRUE(spins->spin);
+    auto* audio = dynamic_cast<platform::SilentAudio*>(&platform::Audio::Instance().backend());
+    const size_t clicks = audio ? audio->CountPlays("click") : 0;
     ASSERT_TRUE(w.engine.RunUntil([&] { return !MenuReference::IsShown(window); }, 10.f)) << "paid out and closed";
+    ASSERT_TRUE(audio);
+    EXPECT_GT(audio->CountPlays("click"), clicks + 20) << "the pointer clicks on the passing pegs";
     MenuReference::ShowMenu(w.menus->Reward.get(), false);
     EXPECT_EQ(platform::PlayerPrefs::GetInt("Spinned"), int(i) + 1);
   }
