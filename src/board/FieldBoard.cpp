@@ -314,6 +314,19 @@ platform::Rect FieldBoard::GetFieldRect() const {
   return {a.x, a.y, b.x - a.x, b.y - a.y};
 }
 
+std::optional<platform::Rect> FieldBoard::GetFieldBounds() const {
+  const Square* first = GetSquare(0, 0);
+  const Square* last = GetSquare(fieldData.maxCols - 1, fieldData.maxRows - 1);
+  if (!first || !last) return std::nullopt;
+  const Vector3 a = first->WorldPosition(), b = last->WorldPosition();
+  // Half a cell, in world units, from the cells' own spacing.
+  const int cols = fieldData.maxCols, rows = fieldData.maxRows;
+  const float hw = (cols > 1 ? std::fabs(b.x - a.x) / float(cols - 1) : squareWidth) / 2;
+  const float hh = (rows > 1 ? std::fabs(b.y - a.y) / float(rows - 1) : squareHeight) / 2;
+  return platform::Rect{std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hh, std::fabs(b.x - a.x) + 2 * hw,
+                        std::fabs(b.y - a.y) + 2 * hh};
+}
+
 // ---- Filling ---------------------------------------------------------------------------
 
 Item* FieldBoard::GenSimpleItem(bool falling, Square* square) {

@@ -22,6 +22,7 @@
 #include "platform/Template.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,9 @@ class FieldBoard : public platform::Component {
   platform::Vector2 GetPosition() const;
   platform::Vector2 GetCenter() const;
   platform::Rect GetFieldRect() const;
+  // The box around the whole field: from the outer edges of its corner cells, in world
+  // units (empty when the field has no cells).
+  std::optional<platform::Rect> GetFieldBounds() const;
   void GenerateNewItems(bool falling = true);
   Item* GenSimpleItem(bool falling, Square* square);
   void RegenItems(bool falling);

@@ -118,9 +118,8 @@ void DailyReward::Claim(int times) {
   Core::RewardIconInfo info;
   info.reward = RewardsType::GetDailyX10;
   info.picture = "gem";
-  info.title = "You got Daily Reward X 10 !";
+  info.title = times == 1 ? "You got coins" : "You got Daily Reward X 10 !";
   info.text = std::to_string(times * g) + " Coins";
-  if (times == 1) info.title = "You got coins";
   Core::InitScript::OnRewardIcon.Raise(info);
   Menus::MenuReference::ShowMenu(Menus::MenuReference::Get().Reward.get(), true);
 }

@@ -56,7 +56,6 @@ void itemTimeBomb::OnEnable() {
   // Every bomb starts from its field's countdown, a reused one too.
   timer = startTimer = FieldCountdown();
   turnEnd_ = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { OnTurnEnd(); });
-  LevelManager::BombExpired = [] { return AnyExpired(); };
   ItemKind::OnEnable();   // runs InitItem
 }
 

@@ -398,20 +398,8 @@ void LevelManager::Update() {
 // items appear as they enter the entry cells, not above the field. While the camera moves
 // to the next field nothing enters, and both fields show whole.
 void LevelManager::UpdateFieldClip() {
-  std::optional<platform::Rect> clip;
   const FieldBoard* f = GameStatus == GameState::Map || GameStatus == GameState::ChangeSubLevel ? nullptr : field();
-  const Square* first = f ? f->GetSquare(0, 0) : nullptr;
-  const Square* last = f ? f->GetSquare(f->fieldData.maxCols - 1, f->fieldData.maxRows - 1) : nullptr;
-  if (first && last) {
-    const Vector3 a = first->WorldPosition(), b = last->WorldPosition();
-    // Half a cell, in world units, from the cells' own spacing.
-    const int cols = f->fieldData.maxCols, rows = f->fieldData.maxRows;
-    const float hw = (cols > 1 ? std::fabs(b.x - a.x) / float(cols - 1) : f->squareWidth) / 2;
-    const float hh = (rows > 1 ? std::fabs(b.y - a.y) / float(rows - 1) : f->squareHeight) / 2;
-    const float x0 = std::min(a.x, b.x) - hw, y0 = std::min(a.y, b.y) - hh;
-    clip = platform::Rect{x0, y0, std::fabs(b.x - a.x) + 2 * hw, std::fabs(b.y - a.y) + 2 * hh};
-  }
-  platform::SpriteMask::SetFieldRect(clip);
+  platform::SpriteMask::SetFieldRect(f ? f->GetFieldBounds() : std::nullopt);
 }
 
 void LevelManager::HandleDeveloperKeys() {
@@ -728,7 +716,7 @@ void LevelManager::CheckWinORlose(bool win, bool lose) {
     gameStatus(GameState::PreFailed);
   } else if (win) {
     gameStatus(GameState::PreWinAnimations);
-  } else if (BombExpired && BombExpired()) {
+  } else if (BombExpired ? BombExpired() : Items::itemTimeBomb::AnyExpired()) {
     gameStatus(GameState::BombFailed);
   }
 }

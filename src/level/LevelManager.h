@@ -243,7 +243,8 @@ class LevelManager : public platform::Component {
   // Preference keys of a level's best stars ("Level.007.StarsCount") and best score ("Score7").
   static std::string StarsKey(int level);
   static std::string ScoreKey(int level);
-  // Whether a time bomb in the scene has run out (the time bombs install it).
+  // Replaces the question whether a time bomb in the scene has run out (tests); empty: the
+  // bombs are asked.
   static std::function<bool()> BombExpired;
   // Turns every bomb gets when the player goes on after a bomb went off.
   static constexpr int kBombContinueTurns = 5;

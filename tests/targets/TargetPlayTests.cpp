@@ -213,22 +213,30 @@ TEST(GoalIcons, PositionLookupsFallBackToTheFirstIconAndToTheOrigin) {
   EXPECT_EQ(TargetGUI::GetTargetGUIPosition("item_1").x, 1.f) << "no match: the first icon";
 }
 
+// A move on a colour level that settles; 0.4 s before its turn end is due a collect flight
+// may be launched. Returns the turn ends counted before the move.
+int MoveThenMaybeAFlightBeforeTheTurnEnd(TurnWorld& w, int limit, bool flying) {
+  ColourTarget(w, {0, 0, 0, 50});
+  w.stored->limit = limit;
+  w.Field({"^1 ^0 ^2 ^0 ^0",
+           ".2 .1 .0 .1 .2",
+           ".0 .2 .1 .2 .1"});
+  EXPECT_TRUE(w.Start());
+  const int ends = w.turnEnds;
+  EXPECT_TRUE(w.Drag(1, 0, Dir::Right));
+  // The loop settles, then the turn end comes 4 s later.
+  EXPECT_TRUE(w.engine.RunUntil([&] { return w.lm->moveID == 1 && !w.lm->findMatchesStarted; }, 10.f));
+  w.engine.RunSeconds(3.6f);
+  if (flying) AnimateItems::InitAnimation(w.At(4, 2) ? &w.At(4, 2)->gameObject() : nullptr, {0, 9}, {1, 1}, nullptr);
+  w.engine.RunSeconds(0.6f);
+  return ends;
+}
+
 TEST(TurnEnd, IsRaisedOnlyWhenNoFlightIsInTheAir) {
   for (bool flying : {false, true}) {
     SCOPED_TRACE(flying ? "a flight in the air" : "no flight");
     TurnWorld w;
-    ColourTarget(w, {0, 0, 0, 50});
-    w.Field({"^1 ^0 ^2 ^0 ^0",
-             ".2 .1 .0 .1 .2",
-             ".0 .2 .1 .2 .1"});
-    ASSERT_TRUE(w.Start());
-    const int ends = w.turnEnds;
-    ASSERT_TRUE(w.Drag(1, 0, Dir::Right));
-    // The loop settles, then the turn end comes 4 s later.
-    ASSERT_TRUE(w.engine.RunUntil([&] { return w.lm->moveID == 1 && !w.lm->findMatchesStarted; }, 10.f));
-    w.engine.RunSeconds(3.6f);
-    if (flying) AnimateItems::InitAnimation(w.At(4, 2) ? &w.At(4, 2)->gameObject() : nullptr, {0, 9}, {1, 1}, nullptr);
-    w.engine.RunSeconds(0.6f);
+    const int ends = MoveThenMaybeAFlightBeforeTheTurnEnd(w, 20, flying);
     EXPECT_EQ(w.turnEnds, flying ? ends : ends + 1);
     w.engine.RunUntil([] { return !AnimateItems::AnyInTheAir(); }, 3.f);
   }
@@ -237,18 +245,7 @@ TEST(TurnEnd, IsRaisedOnlyWhenNoFlightIsInTheAir) {
 // On the last move no later turn end would come: the verdict waits for the flight.
 TEST(TurnEnd, AfterTheLastMoveWaitsForTheFlightThenDecides) {
   TurnWorld w;
-  ColourTarget(w, {0, 0, 0, 50});
-  w.stored->limit = 1;
-  w.Field({"^1 ^0 ^2 ^0 ^0",
-           ".2 .1 .0 .1 .2",
-           ".0 .2 .1 .2 .1"});
-  ASSERT_TRUE(w.Start());
-  const int ends = w.turnEnds;
-  ASSERT_TRUE(w.Drag(1, 0, Dir::Right));
-  ASSERT_TRUE(w.engine.RunUntil([&] { return w.lm->moveID == 1 && !w.lm->findMatchesStarted; }, 10.f));
-  w.engine.RunSeconds(3.6f);
-  AnimateItems::InitAnimation(w.At(4, 2) ? &w.At(4, 2)->gameObject() : nullptr, {0, 9}, {1, 1}, nullptr);
-  w.engine.RunSeconds(0.6f);
+  const int ends = MoveThenMaybeAFlightBeforeTheTurnEnd(w, 1, true);
   EXPECT_EQ(w.turnEnds, ends) << "not while the flight is in the air";
   EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
   EXPECT_TRUE(w.RunUntilState(GameState::PreFailed, 3.f));
