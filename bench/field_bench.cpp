@@ -5,7 +5,7 @@
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "matching/CombineManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -6,7 +6,7 @@
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "matching/SwapMoves.h"
 #include "platform/Engine.h"
 #include "platform/PlayerPrefs.h"

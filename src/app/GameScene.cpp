@@ -4,7 +4,7 @@
 #include "board/Square.h"
 #include "economy/InitScript.h"
 #include "items/ObjectPooler.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "localisation/LocalizationManager.h"
 #include "map/LevelsMap.h"
 #include "menus/MenuReference.h"

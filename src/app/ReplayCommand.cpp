@@ -10,7 +10,7 @@
 #include "level/GameTypes.h"
 #include "level/LevelData.h"
 #include "level/LevelFormat.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "level/ScriptableLevelManager.h"
 #include "matching/AI.h"
 #include "matching/SwapMoves.h"

@@ -2,7 +2,7 @@
 
 #include "items/ItemMonster.h"
 #include "items/ObjectPooler.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "matching/MarmaladeCombines.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

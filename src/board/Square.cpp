@@ -6,7 +6,7 @@
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
 #include "level/AssetRef.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Audio.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"

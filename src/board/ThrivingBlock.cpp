@@ -1,7 +1,7 @@
 #include "board/ThrivingBlock.h"
 
 #include "items/Item.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"

@@ -1,7 +1,7 @@
 #include "economy/BonusWheel.h"
 
 #include "economy/InitScript.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "menus/Screens.h"
 #include "platform/Audio.h"

@@ -3,7 +3,7 @@
 #include "economy/LIFESAddCounter.h"
 #include "economy/ServerTime.h"
 #include "level/ContentCheck.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "level/LoadingManager.h"
 #include "map/LevelsMap.h"
 #include "menus/MenuReference.h"

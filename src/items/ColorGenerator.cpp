@@ -2,7 +2,7 @@
 
 #include "board/Square.h"
 #include "items/HashCodes.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Random.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "items/GameBlocker.h"
 
 #include "items/Item.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"

@@ -3,7 +3,7 @@
 #include "items/ColorGenerator.h"
 #include "items/HashCodes.h"
 #include "items/Item.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Render.h"
 #include "platform/Template.h"
 

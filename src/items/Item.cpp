@@ -4,7 +4,7 @@
 #include "board/Square.h"
 #include "items/HashCodes.h"
 #include "items/ObjectPooler.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"

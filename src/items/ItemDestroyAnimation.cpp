@@ -4,7 +4,7 @@
 #include "board/Square.h"
 #include "items/Item.h"
 #include "items/ItemTurnLink.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"

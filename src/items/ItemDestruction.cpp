@@ -9,7 +9,7 @@
 #include "items/ObjectPooler.h"
 #include "items/PlusFiveBonus.h"
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"

@@ -6,7 +6,7 @@
 #include "board/Square.h"
 #include "items/Item.h"
 #include "items/ItemTurnLink.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"

@@ -1,6 +1,6 @@
 #include "items/ItemKind.h"
 
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Render.h"
 
 namespace Quillet::Scripts::Items {

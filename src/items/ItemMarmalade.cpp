@@ -4,7 +4,7 @@
 #include "items/ItemTurnLink.h"
 #include "items/MarmaladeFly.h"
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 
 namespace Quillet::Scripts::Items {
 

@@ -2,7 +2,7 @@
 
 #include "board/FieldBoard.h"
 #include "items/ItemTurnLink.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 
 #include <algorithm>
 

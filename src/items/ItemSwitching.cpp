@@ -6,7 +6,7 @@
 #include "items/GameBlocker.h"
 #include "items/Item.h"
 #include "items/ItemTurnLink.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "matching/CombineManager.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"

@@ -6,7 +6,7 @@
 #include "items/ItemMarmalade.h"
 #include "items/ItemTurnLink.h"
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Render.h"

@@ -1,7 +1,7 @@
 #include "items/ObjectPooler.h"
 
 #include "items/Item.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

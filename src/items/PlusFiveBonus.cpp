@@ -1,7 +1,7 @@
 #include "items/PlusFiveBonus.h"
 
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 

@@ -3,7 +3,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/ItemTurnLink.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"

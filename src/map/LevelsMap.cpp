@@ -1,6 +1,6 @@
 #include "map/LevelsMap.h"
 
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "level/LoadingManager.h"
 #include "map/MapCamera.h"
 #include "map/MapLayout.h"

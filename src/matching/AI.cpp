@@ -5,7 +5,7 @@
 #include "items/IColorableComponent.h"
 #include "items/Item.h"
 #include "level/AssetRef.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"

@@ -3,7 +3,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "matching/CombineManager.h"
 #include "platform/Log.h"
 

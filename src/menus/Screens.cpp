@@ -3,7 +3,7 @@
 #include "level/LevelData.h"
 #include "economy/DailyReward.h"
 #include "economy/BonusWheel.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "level/LoadingManager.h"
 #include "board/FieldBoard.h"
 #include "board/Square.h"

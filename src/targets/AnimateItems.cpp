@@ -2,7 +2,7 @@
 
 #include "items/IColorableComponent.h"
 #include "level/AnimationCurve.h"
-#include "level/Waits.h"
+#include "turn/Waits.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Render.h"

@@ -1,7 +1,7 @@
 #include "targets/Stars.h"
 
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Log.h"
 #include "targets/TargetKinds.h"
 

@@ -1,6 +1,6 @@
 #include "targets/TargetGUI.h"
 
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"

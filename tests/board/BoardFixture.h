@@ -23,7 +23,7 @@
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
 #include "level/LevelData.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Render.h"

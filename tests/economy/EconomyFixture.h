@@ -9,7 +9,7 @@
 #include "economy/LIFESAddCounter.h"
 #include "economy/ServerTime.h"
 #include "economy/Store.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

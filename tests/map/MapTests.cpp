@@ -1,6 +1,6 @@
 // The level map: stars and locks from the store, the walk after a win, taps on markers,
 // scrolling within bounds, and the layout content.
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "map/LevelsMap.h"
 #include "map/MapCamera.h"
 #include "map/MapLayout.h"

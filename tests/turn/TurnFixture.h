@@ -6,7 +6,7 @@
 // (through its collider) and a drag vector, as the touch handling does.
 #include "../board/BoardFixture.h"
 
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "platform/PlayerPrefs.h"
 #include "targets/SubTargetContainer.h"

@@ -3,8 +3,8 @@
 // wait objects.
 #include "TurnFixture.h"
 
-#include "level/DestroyingPipeline.h"
-#include "level/Waits.h"
+#include "turn/DestroyingPipeline.h"
+#include "turn/Waits.h"
 
 namespace turn_test {
 namespace {

@@ -1,8 +1,8 @@
-#include "level/DestroyingPipeline.h"
+#include "turn/DestroyingPipeline.h"
 
 #include "board/Square.h"
 #include "items/Item.h"
-#include "level/LevelManager.h"
+#include "turn/LevelManager.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"

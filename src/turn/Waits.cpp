@@ -1,10 +1,10 @@
-#include "level/Waits.h"
+#include "turn/Waits.h"
 
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
-#include "level/DestroyingPipeline.h"
-#include "level/LevelManager.h"
+#include "turn/DestroyingPipeline.h"
+#include "turn/LevelManager.h"
 #include "platform/Engine.h"
 
 #include <algorithm>

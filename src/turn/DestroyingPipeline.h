@@ -3,7 +3,7 @@
 // The destroying pipeline: a queue of item groups destroyed one group after another, in
 // the order they were added, with optional waits around each group and each item. A
 // group counts as finished when every item's destruction has been started.
-#include "level/Waits.h"
+#include "turn/Waits.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
