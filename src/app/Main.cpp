@@ -1,17 +1,37 @@
 // glimmerdale: the game window, and the headless commands.
 #include "app/Commands.h"
+#include "app/Version.h"
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 #include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <filesystem>
 #include <iostream>
 
+namespace {
+
+// What is wrong with the command line, on one line, and the usage exit status.
+constexpr int kUsageError = 2;
+
+int UsageError(const std::string& what) {
+  std::cerr << "glimmerdale: " << what << " (see glimmerdale --help)\n";
+  return kUsageError;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Standard output carries only what a command prints (JSON lines, check reports).
+  spdlog::set_default_logger(spdlog::stderr_color_mt("glimmerdale"));
+
   CLI::App app{"Glimmerdale, a match-3 puzzle game"};
-  app.set_version_flag("--version", "Glimmerdale 0.1.0");
+  app.set_version_flag("--version", "glimmerdale " GD_VERSION);
+  // Options may stand before or after the subcommand: the subcommands made below inherit
+  // this and hand the options they do not know to the program.
+  app.fallthrough();
   glimmerdale::app::CommonOptions common;
   app.add_option("--content", common.content, "content folder (levels, templates, texts)")->check(CLI::ExistingDirectory);
   app.add_option("--data", common.data, "folder for player data (preferences)");
@@ -37,8 +57,20 @@ int main(int argc, char** argv) {
   auto* replay = app.add_subcommand("replay", "play a scenario headless and print the state after each move as JSON lines");
   replay->add_option("scenario", scenario, "the scenario file (JSON)")->required()->check(CLI::ExistingFile);
 
-  app.fallthrough();
-  CLI11_PARSE(app, argc, argv);
+  for (CLI::App* sub : {check, atlas, replay})
+    sub->footer("The program's options (--content, --data, --seed, -v, ...) may stand before or after the command.");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
 
   spdlog::set_level(common.verbose ? spdlog::level::debug : spdlog::level::info);
   if (!common.content.empty()) platform::Resources::SetRoot(common.content);
