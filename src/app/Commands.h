@@ -29,6 +29,9 @@ struct CommonOptions {
 std::filesystem::path DefaultContentDir(const char* argv0);
 // The player data folder: --data, or the platform's per-user folder.
 std::filesystem::path DataDir(const CommonOptions& o);
+// Makes the data folder when it is missing. False, with one line in error, when it cannot
+// be a folder (--data names a file, or it cannot be made).
+bool PrepareDataDir(const CommonOptions& o, std::string& error);
 
 int RunWindow(const CommonOptions& o);
 int RunLevelsCheck(const CommonOptions& o, std::ostream& out);

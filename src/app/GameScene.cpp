@@ -11,6 +11,7 @@
 #include "menus/Screens.h"
 #include "menus/Ui.h"
 #include "platform/Log.h"
+#include "platform/JsonRead.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -131,9 +132,31 @@ platform::Vector2 WorldToWindow(platform::Vector3 world) {
 
 }  // namespace
 
+// A place of a step: [x, y] window points, {"world": [x, y]}, {"cell": [col, row]} or
+// {"object": "Path/To/Object"}, with numbers in a sane range.
+bool PlaceIsWellFormed(const nlohmann::json& place) {
+  std::string reason;
+  auto pair = [&](const nlohmann::json& v, bool whole) {
+    double x = 0;
+    int c = 0;
+    return v.is_array() && v.size() == 2 &&
+           std::all_of(v.begin(), v.end(), [&](const nlohmann::json& e) {
+             return whole ? platform::Json::ToInt(e, c, -1000, 1000, reason)
+                          : platform::Json::ToNumber(e, x, -1e5, 1e5, reason);
+           });
+  };
+  if (place.is_array()) return pair(place, false);
+  if (!place.is_object()) return false;
+  if (place.contains("world")) return pair(place["world"], false);
+  if (place.contains("cell")) return pair(place["cell"], true);
+  if (place.contains("object")) return place["object"].is_string();
+  return false;
+}
+
 void SetScriptWindow(SDL_Window* window) { gScriptWindow = window; }
 
 bool ResolvePlace(const nlohmann::json& place, platform::Vector2& window) {
+  if (!PlaceIsWellFormed(place)) return false;
   if (place.is_array() && place.size() == 2 && place[0].is_number() && place[1].is_number()) {
     window = {place[0].get<float>(), place[1].get<float>()};
     return true;
@@ -164,19 +187,13 @@ bool ResolvePlace(const nlohmann::json& place, platform::Vector2& window) {
 }
 
 bool InputScript::Load(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file;
+  std::string why;
+  auto j = platform::Json::ParseFile(file, why);
+  if (!j) {
+    error = file + ": " + why;
     return false;
   }
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    error = file + ": " + e.what();
-    return false;
-  }
-  return Parse(j, error);
+  return Parse(*j, error);
 }
 
 bool InputScript::Parse(const nlohmann::json& root, std::string& error) {
@@ -189,23 +206,36 @@ bool InputScript::Parse(const nlohmann::json& root, std::string& error) {
   for (size_t i = 0; i < list.size(); ++i) {
     const auto& s = list[i];
     const std::string where = "step " + std::to_string(i);
-    if (!s.is_object() || !s.contains("frame") || !s["frame"].is_number_integer() || !s.contains("do") ||
-        !s["do"].is_string()) {
+    if (!s.is_object() || !s.contains("frame") || !s.contains("do")) {
       error = where + ": expected {\"frame\": N, \"do\": ...}";
       return false;
     }
+    // An hour of frames at most; a drag of at most ten seconds.
     Step st;
-    st.frame = s["frame"].get<int>();
-    st.action = s["do"].get<std::string>();
+    platform::Json::Fields f(s, "", where);
+    f.Int("frame", st.frame, 0, 60 * 60 * 60);
+    f.String("do", st.action, 16);
+    f.Int("frames", st.frames, 1, 600);
+    f.String("key", st.key, 64);
+    if (f.failed()) {
+      error = f.error().substr(2);  // no file name here: the caller names the file
+      return false;
+    }
     st.at = s.value("at", nlohmann::json());
     st.to = s.value("to", nlohmann::json());
-    st.frames = std::max(1, s.value("frames", 8));
-    st.key = s.value("key", "");
     const bool pointer = st.action == "down" || st.action == "move" || st.action == "up" || st.action == "tap" ||
                          st.action == "drag";
     const bool key = st.action == "key" || st.action == "keydown" || st.action == "keyup";
     if (!pointer && !key) {
       error = where + ": unknown action \"" + st.action + "\"";
+      return false;
+    }
+    if (pointer && !PlaceIsWellFormed(st.at)) {
+      error = where + ": \"at\" must be {\"cell\": [col, row]}, {\"object\": PATH} or {\"world\": [x, y]}";
+      return false;
+    }
+    if (st.action == "drag" && !st.to.is_null() && !PlaceIsWellFormed(st.to)) {
+      error = where + ": \"to\" must be {\"cell\": [col, row]}, {\"object\": PATH} or {\"world\": [x, y]}";
       return false;
     }
     if (pointer && st.at.is_null()) {

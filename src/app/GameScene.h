@@ -82,6 +82,7 @@ class InputScript {
 
 // Window pixels (top-left origin) of a place of the script (see above); false when it
 // cannot be found now.
+bool PlaceIsWellFormed(const nlohmann::json& place);
 bool ResolvePlace(const nlohmann::json& place, platform::Vector2& window);
 // The window whose points the script's places are converted to.
 void SetScriptWindow(SDL_Window* window);

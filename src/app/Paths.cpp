@@ -29,4 +29,21 @@ fs::path DataDir(const CommonOptions& o) {
   return fs::current_path() / "glimmerdale-data";
 }
 
+bool PrepareDataDir(const CommonOptions& o, std::string& error) {
+  const fs::path dir = DataDir(o);
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    error = "--data: " + dir.string() + " is a file, not a folder";
+    return false;
+  }
+  fs::create_directories(dir, ec);
+  // A folder that cannot be made for want of rights is no reason to stop (the store then
+  // lives in memory and says so); a path through a file is plainly wrong.
+  if (ec == std::errc::not_a_directory) {
+    error = "--data: " + dir.string() + " lies inside a file";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace glimmerdale::app

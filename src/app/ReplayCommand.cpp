@@ -2,6 +2,7 @@
 // prints the state as one JSON object per line — when play begins, after every move has
 // settled, and when the level has ended or nothing more will happen.
 #include "app/Commands.h"
+#include "app/Scenario.h"
 
 #include "board/FieldBoard.h"
 #include "board/Square.h"
@@ -16,6 +17,7 @@
 #include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
+#include "platform/JsonRead.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -326,41 +328,40 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   spdlog::set_default_logger(spdlog::stderr_color_st("replay"));
   spdlog::set_level(o.verbose ? spdlog::level::debug : spdlog::level::warn);
 
-  json sc;
+  Scenario sc;
   {
-    std::ifstream in(scenarioFile, std::ios::binary);
-    if (!in) {
-      std::cerr << "replay: cannot read " << scenarioFile << "\n";
+    std::string error;
+    auto j = platform::Json::ParseFile(scenarioFile, error);
+    if (!j) {
+      std::cerr << "replay: " << scenarioFile << ": " << error << "\n";
       return 2;
     }
-    try {
-      sc = json::parse(in);
-    } catch (const std::exception& e) {
-      std::cerr << "replay: " << scenarioFile << ": " << e.what() << "\n";
+    if (!ReadScenario(*j, scenarioFile, sc, error)) {
+      std::cerr << "replay: " << error << "\n";
       return 2;
     }
-  }
-  if (!sc.is_object() || (!sc.contains("level") && !sc.contains("levelNum"))) {
-    std::cerr << "replay: " << scenarioFile << ": expected an object with \"levelNum\" or \"level\"\n";
-    return 2;
   }
 
   // Preferences: the given data folder, else a store kept in memory (a replay leaves the
   // player's own data alone).
   if (!o.data.empty()) {
-    std::filesystem::create_directories(o.data);
+    std::string error;
+    if (!PrepareDataDir(o, error)) {
+      std::cerr << "replay: " << error << "\n";
+      return 2;
+    }
     platform::PlayerPrefs::Open(std::filesystem::path(o.data) / "prefs.sqlite");
   }
-  const uint64_t seed = sc.value("seed", o.seed ? o.seed : uint64_t(1));
+  const uint64_t seed = sc.seed.value_or(o.seed ? o.seed : uint64_t(1));
   platform::Random::InitState(seed);
 
-  const int levelNum = sc.value("levelNum", sc.contains("level") ? sc["level"].value("levelNum", 1) : 1);
+  const int levelNum = sc.levelNum;
   std::shared_ptr<LevelData> stored;
   platform::ContentErrors errs;
-  if (sc.contains("level")) {
+  if (sc.level) {
     auto catalogue = TS::TargetSystem::TargetEditorScriptable::Load(&errs);
     Quillet::Scripts::Level::Format::ReadContext ctx{scenarioFile, "level", levelNum, catalogue.get()};
-    auto rec = Quillet::Scripts::Level::Format::ReadLevel(sc["level"], ctx, errs);
+    auto rec = Quillet::Scripts::Level::Format::ReadLevel(*sc.level, ctx, errs);
     if (rec) stored = std::make_shared<LevelData>(std::move(*rec));
   } else {
     stored = Quillet::Scripts::System::ScriptableLevelManager::LoadLevel(levelNum, &errs);
@@ -370,21 +371,15 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
     std::cerr << "replay: level " << levelNum << " cannot be read\n";
     return 2;
   }
-  if (sc.contains("board")) {
+  if (sc.board) {
     std::string error;
-    if (!ApplyBoard(*stored, sc["board"], error)) {
+    if (!ApplyBoard(*stored, *sc.board, error)) {
       std::cerr << "replay: " << scenarioFile << ": " << error << "\n";
       return 2;
     }
   }
   // "limit": the shipped level with another limit (moves or seconds).
-  if (sc.contains("limit")) {
-    if (!sc["limit"].is_number_integer() || sc["limit"].get<int>() < 1) {
-      std::cerr << "replay: " << scenarioFile << ": limit must be a whole number above 0\n";
-      return 2;
-    }
-    stored->limit = sc["limit"].get<int>();
-  }
+  if (sc.limit) stored->limit = *sc.limit;
   if (!TS::TargetKinds::Has(stored->target.name)) TS::TargetKinds::Register<StandInTarget>(stored->target.name);
 
   struct Moves {
@@ -393,32 +388,17 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   };
   std::vector<Moves> moves;
   // "moves": "bot" lets the bot choose, up to "botMoves" tries (default 200).
-  const bool byBot = sc.contains("moves") && sc["moves"] == "bot";
-  const int botMoves = sc.value("botMoves", 200);
-  const json listed = byBot ? json::array() : sc.value("moves", json::array());
-  if (!listed.is_array()) {
-    std::cerr << "replay: " << scenarioFile << ": moves must be a list of drags or \"bot\"\n";
-    return 2;
-  }
-  for (const auto& m : listed) {
-    const std::string dir = m.value("dir", "");
+  const bool byBot = sc.byBot;
+  const int botMoves = sc.botMoves;
+  for (const auto& m : sc.moves) {
     platform::Vector3 drag;  // drag start minus pointer: against the finger
-    if (dir == "left") drag = {1, 0, 0};
-    else if (dir == "right") drag = {-1, 0, 0};
-    else if (dir == "up") drag = {0, -1, 0};
-    else if (dir == "down") drag = {0, 1, 0};
-    else {
-      std::cerr << "replay: " << scenarioFile << ": move " << moves.size() << ": dir must be left, right, up or down\n";
-      return 2;
-    }
-    moves.push_back({m.value("col", 0), m.value("row", 0), drag});
+    if (m.dir == "left") drag = {1, 0, 0};
+    else if (m.dir == "right") drag = {-1, 0, 0};
+    else if (m.dir == "up") drag = {0, -1, 0};
+    else drag = {0, 1, 0};
+    moves.push_back({m.col, m.row, drag});
   }
-
-  const std::string pace = sc.value("pace", byBot ? "player" : "turn");
-  if (pace != "player" && pace != "turn") {
-    std::cerr << "replay: " << scenarioFile << ": pace must be \"player\" or \"turn\"\n";
-    return 2;
-  }
+  const std::string pace = sc.pace;
 
   Runner run(out);
   run.playerPace = pace == "player";
@@ -479,7 +459,7 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   run.engine.RunUntil([&] { return run.Ended(); }, idle() ? 4.5f : 0.f);
   if (!run.Ended() && !idle()) run.engine.RunUntil([&] { return run.Ended() || idle(); }, 90.f);
   // "giveUp": at the failure menu the player gives up (the level is lost, a life spent).
-  if (sc.value("giveUp", false) && MenuReference::Press(MenuReference::Get().PreFailedMenu.get(), "Close"))
+  if (sc.giveUp && MenuReference::Press(MenuReference::Get().PreFailedMenu.get(), "Close"))
     run.engine.RunUntil([&] { return run.lm->gameStatus() == GameState::GameOver; }, 10.f);
   run.Print("end", played, false);
   LevelManager::LevelSource = nullptr;

@@ -24,13 +24,25 @@
 namespace glimmerdale::app {
 
 int RunWindow(const CommonOptions& o) {
-  // Screenshots by frame, checked before anything opens.
+  // Options are checked before anything opens: a bad one ends the run with one line.
+  if (o.frames < 0) {
+    std::cerr << "glimmerdale: --frames must be 1 or more, got " << o.frames << "\n";
+    return 2;
+  }
+  std::string dataError;
+  if (!PrepareDataDir(o, dataError)) {
+    std::cerr << "glimmerdale: " << dataError << "\n";
+    return 2;
+  }
+  // Screenshots by frame.
   std::map<int, std::vector<std::string>> shots;
   for (const std::string& s : o.screenshotsAt) {
     const auto colon = s.find(':');
     int frame = -1;
     try {
-      if (colon != std::string::npos) frame = std::stoi(s.substr(0, colon));
+      size_t used = 0;
+      if (colon != std::string::npos) frame = std::stoi(s.substr(0, colon), &used);
+      if (used != colon) frame = -1;
     } catch (const std::exception&) {
       frame = -1;
     }
@@ -69,7 +81,6 @@ int RunWindow(const CommonOptions& o) {
   // The engine is made after the window so that it (and the audio device it holds) goes first.
   platform::Engine engine;
   platform::Random::InitState(o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::create_directories(DataDir(o));
   platform::PlayerPrefs::Open(DataDir(o) / "prefs.sqlite");
 
   auto audio = platform::sdl::SdlAudio::OpenOrSilent();
@@ -110,16 +121,23 @@ int RunWindow(const CommonOptions& o) {
   if (!o.inputScript.empty()) options.beforeFrame = [&](platform::sdl::LoopFrame& f) { script.Play(f.index); };
   // Focus changes of an unseen window must not pause a scripted run.
   if (scripted) options.pauseWhenInactive = false;
+  // A screenshot that cannot be written fails the run (after it has ended normally).
+  int failedShots = 0;
+  auto save = [&](const std::string& file) {
+    std::string why;
+    if (platform::sdl::SaveScreenshot(window->renderer(), file, &why)) return;
+    std::cerr << "glimmerdale: cannot write the screenshot " << file << " (" << why << ")\n";
+    ++failedShots;
+  };
   options.afterDraw = [&](platform::sdl::LoopFrame& f) {
     if (auto it = shots.find(f.index); it != shots.end())
-      for (const std::string& file : it->second) platform::sdl::SaveScreenshot(window->renderer(), file);
-    if (!o.screenshot.empty() && o.frames > 0 && f.index + 1 == o.frames)
-      platform::sdl::SaveScreenshot(window->renderer(), o.screenshot);
+      for (const std::string& file : it->second) save(file);
+    if (!o.screenshot.empty() && o.frames > 0 && f.index + 1 == o.frames) save(o.screenshot);
   };
   platform::sdl::SdlApp app(engine, *window, options);
   app.Run();
   OnAppQuit();
-  return 0;
+  return failedShots ? 1 : 0;
 }
 
 }  // namespace glimmerdale::app

@@ -1,4 +1,5 @@
 #include "items/PoolSettings.h"
+#include "platform/JsonRead.h"
 
 #include "level/ContentCheck.h"
 #include "level/GameTypes.h"
@@ -17,6 +18,7 @@ std::optional<PoolerScriptable> PoolerScriptable::FromJson(const json& j, std::s
     errs.Add(f, "itemsToPool", "expected a list of pool entries");
     return std::nullopt;
   }
+  constexpr int kMaxAmount = 2000;
   PoolerScriptable out;
   const auto& list = j["itemsToPool"];
   for (size_t i = 0; i < list.size(); ++i) {
@@ -53,11 +55,13 @@ std::optional<PoolerScriptable> PoolerScriptable::FromJson(const json& j, std::s
       dest = e[key].get<std::decay_t<decltype(dest)>>();
     };
     field("poolName", item.poolName, &json::is_string, "a name");
-    field("amountToPool", item.amountToPool, &json::is_number_integer, "a whole number");
     field("shouldExpand", item.shouldExpand, &json::is_boolean, "true or false");
     field("inEditor", item.inEditor, &json::is_boolean, "true or false");
-    if (item.amountToPool < 0) {
-      errs.Add(f, at + ".amountToPool", "must be at least 0");
+    // Every pooled object is made at start-up: a pool far larger than a field could ever
+    // hold would only take the memory.
+    std::string reason;
+    if (e.contains("amountToPool") && !platform::Json::ToInt(e["amountToPool"], item.amountToPool, 0, kMaxAmount, reason)) {
+      errs.Add(f, at + ".amountToPool", reason);
       ok = false;
     }
     if (ok) out.itemsToPool.push_back(std::move(item));

@@ -1,4 +1,6 @@
 #include "level/AnimationCurve.h"
+#include "level/ContentCheck.h"
+#include "platform/JsonRead.h"
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -64,10 +66,18 @@ AnimationCurve AnimationCurve::FromJson(const nlohmann::json& j, const std::stri
       return {};
     }
     Keyframe f;
-    f.time = k["time"].get<float>();
-    f.value = k["value"].get<float>();
-    f.inTangent = k.value("inTangent", 0.f);
-    f.outTangent = k.value("outTangent", 0.f);
+    platform::Json::Fields kf(k, file, where, &e);
+    const size_t before = e.size();
+    double t = 0, v = 0, in = 0, out = 0;
+    kf.Number("time", t, -1e6, 1e6);
+    kf.Number("value", v, -1e6, 1e6);
+    kf.Number("inTangent", in, -1e6, 1e6);
+    kf.Number("outTangent", out, -1e6, 1e6);
+    if (e.size() != before) return {};
+    f.time = float(t);
+    f.value = float(v);
+    f.inTangent = float(in);
+    f.outTangent = float(out);
     if (!std::isfinite(f.time) || !std::isfinite(f.value) || (!c.keys.empty() && f.time <= c.keys.back().time)) {
       e.Add(file, where + ".time", "key times must be finite and increasing");
       return {};
@@ -84,4 +94,16 @@ AnimationCurve AnimationCurve::Load(const std::string& path) {
   return FromJson(*j, path + ".json", &errs);
 }
 
+namespace {
+// The falling curve is optional (items then fall at a steady speed), so only a file that
+// is there is checked.
+void CheckFallingCurve(platform::ContentErrors& errs) {
+  constexpr const char* kPath = "Scriptable/FallingCurve";
+  if (!platform::Resources::Exists(kPath)) return;
+  if (auto j = platform::Resources::LoadJson(kPath, &errs)) AnimationCurve::FromJson(*j, std::string(kPath) + ".json", &errs);
+}
+}  // namespace
+
 }  // namespace Quillet::Scripts::Level
+
+GD_REGISTER_CONTENT_CHECK(FallingCurve, &Quillet::Scripts::Level::CheckFallingCurve);

@@ -1,4 +1,5 @@
 #include "level/AssetRef.h"
+#include "platform/JsonRead.h"
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -53,7 +54,7 @@ bool FindSprite(const json& node, int depth, std::string& out) {
   }
   if (node.contains("components") && node["components"].is_array())
     for (const auto& c : node["components"])
-      if (c.is_object() && c.value("type", std::string()) == "SpriteRenderer") {
+      if (c.is_object() && platform::Json::StringOr(c, "type", "") == "SpriteRenderer") {
         const auto it = c.find("sprite");
         out = (it != c.end() && it->is_string()) ? it->get<std::string>() : std::string();
         return true;
@@ -79,7 +80,7 @@ std::vector<std::string> ColorableRef::GetSprites(int level) const {
   if (!s.front().is_object()) return Strings(s);
   if (level == 0) level = 1;
   for (const auto& e : s)
-    if (e.is_object() && e.value("level", -1) == level) return Strings(e.value("sprites", json::array()));
+    if (e.is_object() && platform::Json::IntOr(e, "level", -1) == level) return Strings(e.value("sprites", json::array()));
   return Strings(s.front().value("sprites", json::array()));
 }
 

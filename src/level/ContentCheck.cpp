@@ -1,4 +1,5 @@
 #include "level/ContentCheck.h"
+#include "platform/JsonRead.h"
 
 #include "level/LevelContainer.h"
 #include "level/LevelFormat.h"
@@ -53,7 +54,8 @@ void CheckLevels(const TargetEditorScriptable* catalogue, platform::ContentError
     if (path == TargetEditorScriptable::kResourcePath || path == LevelScriptable::kResourcePath) continue;
     auto level = LevelContainer::LevelOf(path);
     if (!level) {
-      errs.Add(path + ".json", "", "not a level record name (expected Levels/Level_<number>, no leading zeros)");
+      errs.Add(path + ".json", "", "not a level record name (expected Levels/Level_<number from 1 to " +
+                                       std::to_string(LevelContainer::kMaxLevel) + ">, no leading zeros)");
       continue;
     }
     ++files;
@@ -71,11 +73,21 @@ void CheckLevels(const TargetEditorScriptable* catalogue, platform::ContentError
   int last = std::max(assets.empty() ? 0 : *assets.rbegin(), int(listed));
   if (last == 0)
     errs.Add("Levels", "", "no level records (neither Levels/Level_<N>.json nor Levels/LevelScriptable.json)");
-  for (int n = 1; n <= last; ++n)
-    if (!assets.contains(n) && size_t(n) > listed)
+  // A run of missing numbers is one line, however long.
+  for (int n = 1; n <= last; ++n) {
+    if (assets.contains(n) || size_t(n) <= listed) continue;
+    int end = n;
+    while (end < last && !assets.contains(end + 1) && size_t(end + 1) > listed) ++end;
+    if (end == n)
       errs.Add("level " + std::to_string(n), "",
                "no record (neither " + LevelContainer::ResourcePath(n) + " nor position " + std::to_string(n) + " of " +
                    std::string(LevelScriptable::kResourcePath) + "), but level " + std::to_string(last) + " has one");
+    else
+      errs.Add("levels " + std::to_string(n) + " to " + std::to_string(end), "",
+               "no records (neither Levels/Level_<N> files nor positions of " +
+                   std::string(LevelScriptable::kResourcePath) + "), but level " + std::to_string(last) + " has one");
+    n = end;
+  }
 }
 
 void CheckTemplates(platform::ContentErrors& errs, size_t& files) {
@@ -100,7 +112,7 @@ void CheckTemplates(platform::ContentErrors& errs, size_t& files) {
       const auto& comps = (*j)["components"];
       for (size_t k = 0; k < comps.size(); ++k) {
         const auto& c = comps[k];
-        if (!c.is_object() || c.value("type", std::string()) != "LayeredBlock") continue;
+        if (!c.is_object() || platform::Json::StringOr(c, "type", "") != "LayeredBlock") continue;
         const std::string at = "template.components[" + std::to_string(k) + "].layers";
         if (!c.contains("layers") || !c["layers"].is_array()) {
           errs.Add(path + ".json", at, "expected a list of layer template paths, bottom first");
@@ -138,9 +150,19 @@ bool RegisterDataFolder(std::string folder) {
 size_t CheckContent(platform::ContentErrors& errs) {
   errs.SetQuiet(true);
   size_t files = 0;
-  auto catalogue = CheckCatalogue(errs, files);
-  CheckLevels(catalogue ? &*catalogue : nullptr, errs, files);
-  CheckTemplates(errs, files);
+  // Every reader reports rather than throws; should one still throw, the check says so and
+  // goes on with the next part instead of ending the program.
+  auto guarded = [&](const char* part, auto&& run) {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      errs.Add(std::string("(") + part + ")", "", std::string("failed: ") + e.what());
+    }
+  };
+  std::optional<TargetEditorScriptable> catalogue;
+  guarded("target catalogue", [&] { catalogue = CheckCatalogue(errs, files); });
+  guarded("levels", [&] { CheckLevels(catalogue ? &*catalogue : nullptr, errs, files); });
+  guarded("templates", [&] { CheckTemplates(errs, files); });
   for (const auto& [name, check] : TheRegistry().checks) {
     try {
       check(errs);

@@ -15,11 +15,11 @@ std::optional<int> LevelContainer::LevelOf(std::string_view path) {
   if (digits.empty() || digits.size() > 9 || digits.front() == '0') return std::nullopt;
   int n = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (ec != std::errc() || end != digits.data() + digits.size() || n > kMaxLevel) return std::nullopt;
   return n;
 }
 
-bool LevelContainer::Exists(int level) { return level > 0 && platform::Resources::Exists(ResourcePath(level)); }
+bool LevelContainer::Exists(int level) { return level > 0 && level <= kMaxLevel && platform::Resources::Exists(ResourcePath(level)); }
 
 std::optional<LevelContainer> LevelContainer::Load(int level, platform::ContentErrors& errs,
                                                    const TargetEditorScriptable* catalogue) {

@@ -15,6 +15,8 @@ namespace Quillet::Scripts::Level {
 class LevelContainer {
  public:
   static constexpr std::string_view kPathPrefix = "Levels/Level_";
+  // Level numbers run from 1 to this; a file numbered beyond is no level record.
+  static constexpr int kMaxLevel = 99999;
   // "Levels/Level_7": the number in decimal, no padding.
   static std::string ResourcePath(int level);
   // The level number of such a path ("Levels/Level_7" -> 7), or nothing.

@@ -1,5 +1,6 @@
 #include "level/LevelFormat.h"
 
+#include "platform/JsonRead.h"
 #include "platform/Resources.h"
 #include "targets/TargetKinds.h"
 
@@ -28,10 +29,7 @@ std::string Join(const std::string& where, std::string_view key) {
 }
 std::string At(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
 
-std::string Show(const json& v) {
-  std::string s = v.dump();
-  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
+std::string Show(const json& v) { return platform::Json::Show(v); }
 std::string ShowVec(Vector2Int v) { return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + "]"; }
 
 // Keys starting with "_" or "//" are comments.
@@ -192,11 +190,16 @@ class Reader {
   }
 
   bool IntVec(const json& v, const std::string& path, Vector2Int& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer()) {
-      Fail(path, "expected [column, row] as two integers, got " + Show(v));
+    // Far outside any grid is as wrong as just outside it, and keeps the sums below in range.
+    std::string reason;
+    int x = 0, y = 0;
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+        !platform::Json::ToInt(v[0], x, -kMaxGridSide, 2 * kMaxGridSide, reason) ||
+        !platform::Json::ToInt(v[1], y, -kMaxGridSide, 2 * kMaxGridSide, reason)) {
+      Fail(path, "expected [column, row] as two integers near the grid, got " + Show(v));
       return false;
     }
-    out = {v[0].get<int>(), v[1].get<int>()};
+    out = {x, y};
     return true;
   }
 
@@ -217,7 +220,12 @@ class Reader {
       Fail(path, "expected a direction [x, y] or a name (down, up, left, right, none), got " + Show(v));
       return false;
     }
-    Vector2 d{v[0].get<float>(), v[1].get<float>()};
+    // Compared as doubles: a value beyond a float must not be narrowed first.
+    auto unitPart = [](const json& e) {
+      const double x = e.get<double>();
+      return x == 0 ? 0.f : x == 1 ? 1.f : x == -1 ? -1.f : 2.f;
+    };
+    Vector2 d{unitPart(v[0]), unitPart(v[1])};
     bool unit = d == Vector2{0, 0} || d == Vector2{0, -1} || d == Vector2{0, 1} || d == Vector2{-1, 0} ||
                 d == Vector2{1, 0};
     if (!unit) {
@@ -229,7 +237,9 @@ class Reader {
   }
 
   bool RectValue(const json& v, const std::string& path, Rect& out) {
-    if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
+    if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](const json& e) {
+          return e.is_number() && std::isfinite(e.get<double>()) && std::fabs(e.get<double>()) <= 1e6;
+        })) {
       Fail(path, "expected [x, y, width, height], got " + Show(v));
       return false;
     }
@@ -608,7 +618,7 @@ class Reader {
     Int(j, where, "levelNum", d.levelNum);
     Int(j, where, "targetIndex", d.targetIndex, 0);
     Enum(j, where, "limitType", d.limitType);
-    Int(j, where, "limit", d.limit, 1);
+    Int(j, where, "limit", d.limit, 1, kMaxLimit);
     Int(j, where, "colorLimit", d.colorLimit, 2, kMaxColors);
     Int(j, where, "star1", d.star1, 0);
     Int(j, where, "star2", d.star2, 0);

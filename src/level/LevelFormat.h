@@ -23,6 +23,8 @@ namespace Quillet::Scripts::Level::Format {
 constexpr int kMaxGridSide = 32;
 // Item colours the game has (colorLimit is at most this).
 constexpr int kMaxColors = 6;
+// Moves or seconds of a level; more would never run out in play.
+constexpr int kMaxLimit = 9999;
 
 struct ReadContext {
   std::string file;   // as reported: "Levels/Level_3.json"

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr size_t kMaxLabelBytes = 1000;
 
 std::string_view Trim(std::string_view s) {
   constexpr std::string_view ws = " \t\r\n\v\f";
@@ -134,6 +135,15 @@ LanguageTable ParseLanguageFile(std::string_view raw) {
       table.problems.push_back(
           {lineNo, fmt::format("id {} is already given on line {}; the first text is kept", id, it->second)});
       continue;
+    }
+    // A label is a line or two on a screen; laying out a far longer one would take the
+    // text renderer minutes.
+    if (entry.size() > kMaxLabelBytes) {
+      size_t cut = kMaxLabelBytes;
+      while (cut > 0 && IsContinuation(static_cast<unsigned char>(entry[cut]))) --cut;
+      table.problems.push_back({lineNo, fmt::format("the text of id {} is {} bytes long; only the first {} are kept", id,
+                                                    entry.size(), cut)});
+      entry = entry.substr(0, cut);
     }
     table.texts.emplace(id, std::string(entry));
   }

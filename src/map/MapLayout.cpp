@@ -1,4 +1,5 @@
 #include "map/MapLayout.h"
+#include "platform/JsonRead.h"
 
 #include "level/ContentCheck.h"
 #include "platform/Atlas.h"
@@ -18,23 +19,33 @@ namespace {
 
 // Markers closer than this overlap on screen and take each other's taps.
 constexpr float kMinMarkerDistance = 0.9f;
+constexpr double kMaxCoordinate = 100000;
+// More markers than any map needs; the rest repeat.
+constexpr size_t kMaxListedLevels = 2000;
 
 bool ReadVector(const json& j, const std::string& file, const std::string& field, ContentErrors& errs, Vector2& out) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-    errs.Add(file, field, "expected [x, y] numbers");
+  // The map is a few hundred units tall; coordinates far outside would make the path and
+  // the camera walk for ever.
+  double x = 0, y = 0;
+  std::string reason;
+  if (!j.is_array() || j.size() != 2 || !platform::Json::ToNumber(j[0], x, -kMaxCoordinate, kMaxCoordinate, reason) ||
+      !platform::Json::ToNumber(j[1], y, -kMaxCoordinate, kMaxCoordinate, reason)) {
+    errs.Add(file, field, "expected [x, y] numbers within " + std::to_string(int(kMaxCoordinate)) + " of 0");
     return false;
   }
-  out = {j[0].get<float>(), j[1].get<float>()};
+  out = {float(x), float(y)};
   return true;
 }
 
 bool ReadNumber(const json& j, const char* key, const std::string& file, ContentErrors& errs, float& out) {
   if (!j.contains(key)) return true;
-  if (!j[key].is_number()) {
-    errs.Add(file, key, "expected a number");
+  double v = 0;
+  std::string reason;
+  if (!platform::Json::ToNumber(j[key], v, -kMaxCoordinate, kMaxCoordinate, reason)) {
+    errs.Add(file, key, reason);
     return false;
   }
-  out = j[key].get<float>();
+  out = float(v);
   return true;
 }
 
@@ -86,6 +97,10 @@ std::optional<MapLayout> MapLayout::Read(const json& j, const std::string& file,
     return std::nullopt;
   }
   const json& levels = j["levels"];
+  if (levels.size() > kMaxListedLevels) {
+    errs.Add(file, "levels", "more than " + std::to_string(kMaxListedLevels) + " levels listed; let \"repeat\" lay out the rest");
+    return std::nullopt;
+  }
   for (size_t i = 0; i < levels.size(); ++i) {
     const std::string at = "levels[" + std::to_string(i) + "]";
     const json& e = levels[i];
@@ -120,8 +135,8 @@ std::optional<MapLayout> MapLayout::Read(const json& j, const std::string& file,
           sc.sprite = s["sprite"].get<std::string>();
           if (!s.contains("position")) errs.Add(file, sat + ".position", "missing");
           else ReadVector(s["position"], file, sat + ".position", errs, sc.position);
-          if (s.contains("scale") && (!s["scale"].is_number() || s["scale"].get<float>() <= 0))
-            errs.Add(file, sat + ".scale", "expected a number above 0");
+          if (s.contains("scale") && (!s["scale"].is_number() || !(s["scale"].get<double>() > 0) || s["scale"].get<double>() > 100))
+            errs.Add(file, sat + ".scale", "expected a number above 0, at most 100");
           else if (s.contains("scale")) sc.scale = s["scale"].get<float>();
           if (s.contains("flipX")) {
             if (!s["flipX"].is_boolean()) errs.Add(file, sat + ".flipX", "expected true or false");

@@ -1,4 +1,5 @@
 #include "platform/Animator.h"
+#include "platform/JsonRead.h"
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -310,7 +311,7 @@ void Animator::Configure(Settings& s) {
         tr.kind = AnimatorTransition::Kind::Bool;
         tr.parameter = t["bool"].get<std::string>();
         if (t.contains("value") && !t["value"].is_boolean()) s.Fail(key + ".value", "expected true or false");
-        else tr.boolValue = t.value("value", true);
+        else tr.boolValue = Json::BoolOr(t, "value", true);
       } else if (name("float") && (t.contains("greater") || t.contains("less"))) {
         tr.parameter = t["float"].get<std::string>();
         const bool greater = t.contains("greater");

@@ -113,8 +113,8 @@ void SoundBase::Configure(Settings& s) {
         AudioClip clip;
         clip.name = c["name"].get<std::string>();
         if (c.contains("length")) {
-          if (!c["length"].is_number() || c["length"].get<double>() < 0)
-            s.Fail(at + ".length", "expected a length of at least 0 seconds");
+          if (!c["length"].is_number() || !(c["length"].get<double>() >= 0) || c["length"].get<double>() > 3600)
+            s.Fail(at + ".length", "expected a length of 0 to 3600 seconds");
           else
             clip.length = c["length"].get<float>();
         }

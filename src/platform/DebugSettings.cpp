@@ -88,7 +88,9 @@ DebugSettings DebugSettings::FromJson(const nlohmann::json& j, std::string_view 
         else d.*(it->text) = v.get<std::string>();
         break;
       case Kind::Scale: {
-        const float s = v.is_number() ? v.get<float>() : 0.f;
+        // Read as a double first: narrowing a value beyond a float is undefined.
+        const double wide = v.is_number() ? v.get<double>() : 0.0;
+        const float s = std::isfinite(wide) && std::fabs(wide) <= kMaxScale ? float(wide) : 0.f;
         if (!v.is_number() || !std::isfinite(s) || s <= 0 || s > kMaxScale)
           e.Add(f, key, "expected a time scale above 0 and at most 100");
         else d.*(it->scale) = s;

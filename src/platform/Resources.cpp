@@ -1,5 +1,6 @@
 #include "platform/Resources.h"
 
+#include "platform/JsonRead.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -55,27 +56,35 @@ bool Exists(std::string_view resourcePath, std::string_view ext) {
 std::optional<std::string> LoadText(std::string_view resourcePath, std::string_view ext) {
   auto f = FileOf(resourcePath, ext);
   if (f.empty()) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(f, ec)) return std::nullopt;
   std::ifstream in(f, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // No text resource is near this; a bigger file is refused, not read whole.
+  constexpr size_t kMaxText = 4u << 20;
+  std::string text(kMaxText + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  if (text.size() > kMaxText) {
+    Log::Error("{}{}: larger than {} bytes", resourcePath, ext, kMaxText);
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::optional<nlohmann::json> LoadJson(std::string_view resourcePath, ContentErrors* errs) {
-  auto text = LoadText(resourcePath, ".json");
-  if (!text) {
-    if (errs) errs->Add(std::string(resourcePath) + ".json", "", "file not found");
+  const std::string name = std::string(resourcePath) + ".json";
+  if (!Exists(resourcePath, ".json")) {
+    if (errs) errs->Add(name, "", "file not found");
     return std::nullopt;
   }
-  try {
-    return nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string reason = std::string("malformed JSON: ") + e.what();
-    if (errs) errs->Add(std::string(resourcePath) + ".json", "", reason);
-    else Log::Error("{}.json: {}", resourcePath, reason);
-    return std::nullopt;
+  std::string reason;
+  auto j = Json::ParseFile(FileOf(resourcePath, ".json"), reason);
+  if (!j) {
+    if (errs) errs->Add(name, "", reason);
+    else Log::Error("{}: {}", name, reason);
   }
+  return j;
 }
 
 TemplatePtr LoadTemplate(std::string_view resourcePath) {

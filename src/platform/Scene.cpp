@@ -1,4 +1,5 @@
 #include "platform/Scene.h"
+#include "platform/JsonRead.h"
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -297,8 +298,31 @@ GameObject* Scene::Instantiate(const Template& t, const Vector3* position, float
   return root;
 }
 
+namespace {
+// Templates nest templates; one that names itself (or a ring of them) must not build for ever.
+constexpr int kMaxBuildDepth = 32;
+int gBuildDepth = 0;
+struct BuildDepth {
+  BuildDepth() { ++gBuildDepth; }
+  ~BuildDepth() { --gBuildDepth; }
+  BuildDepth(const BuildDepth&) = delete;
+  BuildDepth& operator=(const BuildDepth&) = delete;
+};
+}  // namespace
+
 GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* parent, bool& ok) {
   const auto& node = *static_cast<const nlohmann::json*>(nodePtr);
+  BuildDepth depth;
+  if (gBuildDepth > kMaxBuildDepth) {
+    Log::Error("{}: templates nested deeper than {} (does a template contain itself?)", t.path(), kMaxBuildDepth);
+    ok = false;
+    return nullptr;
+  }
+  if (!node.is_object()) {
+    Log::Error("{}: a node that is no object", t.path());
+    ok = false;
+    return nullptr;
+  }
   if (node.contains("template")) {
     auto path = node["template"].is_string() ? node["template"].get<std::string>() : std::string();
     TemplatePtr nested = Resources::LoadTemplate(path);
@@ -312,17 +336,17 @@ GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* pare
     if (g && node.contains("name") && node["name"].is_string()) g->name = node["name"];
     if (g && node.contains("transform")) {
       Vector3 p;
-      if (ReadVector3(node["transform"].value("position", nlohmann::json()), p)) g->transform().SetLocalPosition(p);
+      if (ReadVector3(node["transform"].is_object() ? node["transform"].value("position", nlohmann::json()) : nlohmann::json(), p)) g->transform().SetLocalPosition(p);
     }
     return g;
   }
-  GameObject* go = CreateObject(node.value("name", std::string("GameObject")), parent);
-  go->tag = node.value("tag", std::string("Untagged"));
+  GameObject* go = CreateObject(Json::StringOr(node, "name", "GameObject"), parent);
+  go->tag = Json::StringOr(node, "tag", "Untagged");
   if (node.contains("layer")) {
     if (node["layer"].is_string()) go->layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
     else if (node["layer"].is_number_integer()) go->layer = node["layer"];
   }
-  go->activeSelf_ = node.value("active", true);
+  go->activeSelf_ = Json::BoolOr(node, "active", true);
   go->activeInHierarchy_ = go->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   if (node.contains("transform") && node["transform"].is_object()) {
     const auto& tr = node["transform"];
@@ -334,7 +358,7 @@ GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* pare
   if (node.contains("components") && node["components"].is_array()) {
     size_t i = 0;
     for (const auto& cj : node["components"]) {
-      std::string type = cj.value("type", std::string());
+      std::string type = Json::StringOr(cj, "type", "");
       auto c = ComponentRegistry::Create(type);
       if (!c) {
         Log::Error("{}: unknown component '{}' on '{}'", t.path(), type, go->name);
@@ -342,7 +366,7 @@ GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* pare
         ++i;
         continue;
       }
-      c->enabled_ = cj.value("enabled", true);
+      c->enabled_ = Json::BoolOr(cj, "enabled", true);
       Component* raw = go->AddComponent(std::move(c));
       Settings s(cj, t.path(), go->name + ".components[" + std::to_string(i) + "]", nullptr);
       raw->Configure(s);

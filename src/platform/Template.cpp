@@ -1,21 +1,24 @@
 #include "platform/Template.h"
+#include "platform/JsonRead.h"
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
-std::string Template::name() const { return data_.is_object() ? data_.value("name", std::string()) : std::string(); }
-std::string Template::tag() const { return data_.is_object() ? data_.value("tag", std::string("Untagged")) : "Untagged"; }
+std::string Template::name() const { return Json::StringOr(data_, "name", ""); }
+std::string Template::tag() const { return Json::StringOr(data_, "tag", "Untagged"); }
 
 const nlohmann::json* Template::FindComponent(std::string_view type) const {
   if (!data_.is_object() || !data_.contains("components") || !data_["components"].is_array()) return nullptr;
   for (const auto& c : data_["components"])
-    if (c.is_object() && c.value("type", std::string()) == type) return &c;
+    if (Json::StringOr(c, "type", "") == type) return &c;
   return nullptr;
 }
 
@@ -28,10 +31,29 @@ bool TreeHas(const nlohmann::json& node, std::string_view type, int depth) {
   }
   if (node.contains("components") && node["components"].is_array())
     for (const auto& c : node["components"])
-      if (c.is_object() && c.value("type", std::string()) == type) return true;
+      if (Json::StringOr(c, "type", "") == type) return true;
   if (node.contains("children") && node["children"].is_array())
     for (const auto& ch : node["children"])
       if (TreeHas(ch, type, depth + 1)) return true;
+  return false;
+}
+
+// Whether the templates a node refers to lead back to one on the way (a ring never ends
+// when built), or nest deeper than the scene builds.
+bool NestsRing(const nlohmann::json& node, std::vector<std::string>& chain) {
+  if (!node.is_object() || chain.size() > 32) return chain.size() > 32;
+  if (const std::string path = Json::StringOr(node, "template", ""); !path.empty()) {
+    if (std::find(chain.begin(), chain.end(), path) != chain.end()) return true;
+    auto nested = Resources::Exists(path) ? Resources::LoadTemplate(path) : nullptr;
+    if (!nested) return false;
+    chain.push_back(path);
+    const bool ring = NestsRing(nested->data(), chain);
+    chain.pop_back();
+    return ring;
+  }
+  if (node.contains("children") && node["children"].is_array())
+    for (const auto& ch : node["children"])
+      if (NestsRing(ch, chain)) return true;
   return false;
 }
 
@@ -101,15 +123,27 @@ bool Template::HasComponentInTree(std::string_view type) const { return TreeHas(
 bool Template::Validate(ContentErrors& errs) const {
   size_t before = errs.size();
   ValidateNode(path_, data_, "template", errs);
+  // The file's own resource path ("Items/Item.json" is "Items/Item").
+  std::vector<std::string> chain{path_.ends_with(".json") ? path_.substr(0, path_.size() - 5) : path_};
+  if (NestsRing(data_, chain)) errs.Add(path_, "template", "contains itself through its nested templates");
   return errs.size() == before;
 }
 
 // ---- Settings --------------------------------------------------------------------------
 
+namespace {
+// Positions, scales and colours stay far inside a float's range.
+bool SaneNumber(const nlohmann::json& e) {
+  if (!e.is_number()) return false;
+  const double d = e.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= 1e7;
+}
+}  // namespace
+
 bool ReadVector3(const nlohmann::json& j, Vector3& out) {
   if (!j.is_array() || j.size() < 2 || j.size() > 3) return false;
   for (const auto& e : j)
-    if (!e.is_number()) return false;
+    if (!SaneNumber(e)) return false;
   out = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.f};
   return true;
 }
@@ -129,7 +163,7 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
   }
   if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
   for (const auto& e : j)
-    if (!e.is_number()) return false;
+    if (!SaneNumber(e)) return false;
   out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
   return true;
 }

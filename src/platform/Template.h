@@ -11,10 +11,14 @@
 // the rest of its object in Configure.
 #include "platform/Content.h"
 #include "platform/GameObject.h"
+#include "platform/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,13 +63,41 @@ class Settings {
   template <class T>
   bool Read(std::string_view key, T& out) {
     if (!Has(key)) return false;
-    try {
-      out = j_.at(std::string(key)).get<T>();
-      return true;
-    } catch (const std::exception& e) {
-      Fail(key, std::string("wrong type: ") + e.what());
-      return false;
+    const nlohmann::json& v = j_.at(std::string(key));
+    std::string reason;
+    if constexpr (std::is_same_v<T, bool>) {
+      if (v.is_boolean()) {
+        out = v.get<bool>();
+        return true;
+      }
+      reason = "expected true or false, got " + Json::Show(v);
+    } else if constexpr (std::is_integral_v<T>) {
+      // In the type's range, so no conversion wraps or is undefined.
+      int64_t x = 0;
+      const int64_t lo = std::numeric_limits<T>::min();
+      const int64_t hi = std::numeric_limits<T>::max() > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(std::numeric_limits<T>::max());
+      if (Json::ToInt64(v, x, lo, hi, reason)) {
+        out = T(x);
+        return true;
+      }
+    } else if constexpr (std::is_floating_point_v<T>) {
+      double d = 0;
+      if (Json::ToNumber(v, d, -1e30, 1e30, reason)) {
+        out = T(d);
+        return true;
+      }
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (Json::ToString(v, out, 4096, reason)) return true;
+    } else {
+      try {
+        out = v.get<T>();
+        return true;
+      } catch (const std::exception& e) {
+        reason = std::string("wrong type: ") + e.what();
+      }
     }
+    Fail(key, std::move(reason));
+    return false;
   }
   bool Read(std::string_view key, Vector3& out);
   bool Read(std::string_view key, Vector2& out);

@@ -127,7 +127,7 @@ TEST(LevelFormat, ARecordInTheListIsReportedAtItsPosition) {
   EXPECT_NE(ScriptableLevelManager::LoadLevel(1, &errs), nullptr) << "a bad neighbour does not refuse level 1";
   EXPECT_EQ(ScriptableLevelManager::LoadLevel(2, &errs), nullptr);
   ASSERT_EQ(errs.size(), 1u);
-  EXPECT_EQ(errs.all()[0].ToString(), "Levels/LevelScriptable.json: levels[1].limit: must be at least 1, got 0");
+  EXPECT_EQ(errs.all()[0].ToString(), "Levels/LevelScriptable.json: levels[1].limit: must be between 1 and 9999, got 0");
 }
 
 TEST(LevelFormat, AGridWithALegendReadsAsTheSameCells) {
