@@ -358,6 +358,7 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   const int levelNum = sc.levelNum;
   std::shared_ptr<LevelData> stored;
   platform::ContentErrors errs;
+  errs.SetQuiet(true);  // printed below, once
   if (sc.level) {
     auto catalogue = TS::TargetSystem::TargetEditorScriptable::Load(&errs);
     Quillet::Scripts::Level::Format::ReadContext ctx{scenarioFile, "level", levelNum, catalogue.get()};
