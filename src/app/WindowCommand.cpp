@@ -6,6 +6,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Languages.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -13,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlLanguages.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sounds/Sounds.h"
@@ -89,6 +91,7 @@ int RunWindow(const CommonOptions& o) {
       a->AddClip(std::string(s.name), p.samples.data(), p.frames(), p.channels, p.sampleRate);
     });
   engine.Get<platform::Audio>().SetBackend(audio);
+  platform::SetLanguages(std::make_shared<platform::sdl::SdlLanguages>());
 
   GameSceneOptions scene;
   scene.map = !o.noMap;

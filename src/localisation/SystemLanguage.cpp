@@ -1,13 +1,10 @@
 #include "localisation/SystemLanguage.h"
 
-#include <SDL2/SDL_locale.h>
-
-#include <dlfcn.h>
+#include "platform/Languages.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 
 namespace Quillet::Scripts::Localization {
 
@@ -85,30 +82,6 @@ SystemLanguage FromLanguageCode(const std::string& code) {
   return L::Unknown;
 }
 
-// SDL is looked up at run time: the game library links no SDL (the benchmarks run
-// without it), while the window program and the tests do, and then its own list of the
-// user's preferred locales is the better source.
-std::optional<SystemLanguage> SdlPreferredLanguage() {
-  using WasInitFn = unsigned (*)(unsigned);
-  using LocalesFn = SDL_Locale* (*)();
-  using FreeFn = void (*)(void*);
-  auto wasInit = reinterpret_cast<WasInitFn>(::dlsym(RTLD_DEFAULT, "SDL_WasInit"));
-  auto locales = reinterpret_cast<LocalesFn>(::dlsym(RTLD_DEFAULT, "SDL_GetPreferredLocales"));
-  auto sdlFree = reinterpret_cast<FreeFn>(::dlsym(RTLD_DEFAULT, "SDL_free"));
-  if (!wasInit || !locales || !sdlFree || wasInit(0) == 0) return std::nullopt;
-  SDL_Locale* list = locales();
-  if (!list) return std::nullopt;
-  std::optional<SystemLanguage> found;
-  for (const SDL_Locale* l = list; l->language && !found; ++l) {
-    std::string name = l->language;
-    if (l->country) name += std::string("_") + l->country;
-    SystemLanguage lang = LanguageFromLocale(name);
-    if (lang != L::Unknown) found = lang;
-  }
-  sdlFree(list);
-  return found;
-}
-
 }  // namespace
 
 std::string_view LanguageName(SystemLanguage language) {
@@ -155,17 +128,13 @@ SystemLanguage LanguageFromLocale(std::string_view locale) {
 }
 
 SystemLanguage EnvironmentLanguage() {
-  // As the C library decides the language of messages: the first of these that is set
-  // and not empty wins, even when it says "C".
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return LanguageFromLocale(v);
-  }
-  return L::Unknown;
+  const auto locales = platform::EnvironmentLanguages().Locales();
+  return locales.empty() ? L::Unknown : LanguageFromLocale(locales.front());
 }
 
 SystemLanguage DeviceSystemLanguage() {
-  if (auto sdl = SdlPreferredLanguage()) return *sdl;
+  for (const std::string& locale : platform::Languages().Locales())
+    if (SystemLanguage lang = LanguageFromLocale(locale); lang != L::Unknown) return lang;
   return EnvironmentLanguage();
 }
 

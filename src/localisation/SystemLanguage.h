@@ -86,9 +86,9 @@ const Culture* FindCultureByEnglishName(std::string_view englishName);
 // "zh_TW" or "nb"; Unknown for "C", "POSIX", "" and anything not in the table.
 SystemLanguage LanguageFromLocale(std::string_view locale);
 
-// The device's system language: when SDL is initialised, the first of its preferred
-// locales that names a known language; otherwise (or when none does) the environment:
-// the first set of LC_ALL, LC_MESSAGES and LANG. Unknown when nothing tells.
+// The device's system language: the first of the engine's preferred languages
+// (platform::Languages) that names a known language; otherwise the environment: the
+// first set of LC_ALL, LC_MESSAGES and LANG. Unknown when nothing tells.
 SystemLanguage DeviceSystemLanguage();
 // Only the environment part of DeviceSystemLanguage.
 SystemLanguage EnvironmentLanguage();

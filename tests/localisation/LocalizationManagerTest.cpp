@@ -4,9 +4,11 @@
 #include "localisation/LanguageSelectionGame.h"
 #include "localisation/LocalizeText.h"
 #include "platform/Engine.h"
+#include "platform/Languages.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Template.h"
+#include "platform/sdl/SdlLanguages.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -61,15 +63,34 @@ TEST_F(LocalisationTest, TheEnvironmentNamesTheDeviceLanguage) {
   EXPECT_EQ(DeviceSystemLanguage(), SystemLanguage::Unknown);
 }
 
+// The engine's preferred languages come first: the first one the game knows wins, and
+// the environment speaks when none is known.
+TEST_F(LocalisationTest, TheEnginesPreferredLanguagesComeBeforeTheEnvironment) {
+  struct Fixed : platform::PreferredLanguages {
+    std::vector<std::string> locales;
+    std::vector<std::string> Locales() const override { return locales; }
+  };
+  auto fixed = std::make_shared<Fixed>();
+  platform::SetLanguages(fixed);
+  ::setenv("LANG", "de_DE.UTF-8", 1);
+  fixed->locales = {"xx_YY", "pt_BR", "fr_FR"};
+  EXPECT_EQ(DeviceSystemLanguage(), SystemLanguage::Portuguese);
+  fixed->locales = {"xx_YY"};
+  EXPECT_EQ(DeviceSystemLanguage(), SystemLanguage::German);
+  platform::SetLanguages(nullptr);
+}
+
 // SDL also reads the user's list of preferred languages (LANGUAGE); it is asked only once
 // it has been initialised.
 TEST_F(LocalisationTest, SdlsPreferredLocalesWinOnceSdlRuns) {
+  platform::SetLanguages(std::make_shared<platform::sdl::SdlLanguages>());
   ::setenv("LANGUAGE", "it", 1);  // the C library's variables say nothing
   ASSERT_EQ(SDL_WasInit(0), 0u);
   EXPECT_EQ(DeviceSystemLanguage(), SystemLanguage::Unknown);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   EXPECT_EQ(DeviceSystemLanguage(), SystemLanguage::Italian);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  platform::SetLanguages(nullptr);
 }
 
 TEST_F(LocalisationTest, GetSystemLanguagePrefersThePlayerThenTheTestLanguageThenTheDevice) {
