@@ -13,8 +13,8 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "targets/SubTargetContainer.h"
-#include "targets/TargetKinds.h"
+#include "level/SubTargetContainer.h"
+#include "level/TargetKinds.h"
 
 #include "BenchFields.h"
 

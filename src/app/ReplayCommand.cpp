@@ -23,8 +23,8 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "targets/TargetEditorScriptable.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetEditorScriptable.h"
+#include "level/TargetKinds.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>

@@ -9,8 +9,8 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "targets/TargetComponent.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetComponent.h"
+#include "level/TargetKinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
-#include "targets/TargetComponent.h"
+#include "level/TargetComponent.h"
 
 #include <algorithm>
 #include <cmath>

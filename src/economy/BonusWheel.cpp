@@ -2,8 +2,7 @@
 
 #include "economy/InitScript.h"
 #include "turn/LevelManager.h"
-#include "menus/MenuReference.h"
-#include "menus/Screens.h"
+#include "economy/EconomyScreens.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -48,7 +47,7 @@ void Tongue::Click() {
 
 // ---- The wheel window --------------------------------------------------------------------
 
-std::string BonusSpins::FreeText() { return Menus::Text(82, "Free"); }
+std::string BonusSpins::FreeText() { return Core::economyScreens::Text(82, "Free"); }
 
 int BonusSpins::NextPrice() const {
   if (spinPrice.empty()) return 0;
@@ -90,7 +89,7 @@ void BonusSpins::BuyStartSpin() {
     Core::InitScript* s = Core::InitScript::Instance.get();
     if (!s || Core::InitScript::Gems < price) {
       if (platform::GameObject* b = spinButton.get()) b->SetActive(true);
-      Menus::MenuReference::ShowMenu(Menus::MenuReference::Get().GemsShop.get(), true);
+      Core::economyScreens::Show(Core::economyScreens::Menu::GemsShop, true);
       return;
     }
     s->SpendGems(price);
@@ -126,7 +125,7 @@ platform::Routine BonusSpins::SpinCor() {
   stopspin = false;
   CheckSpin();
   OnSpin.Raise();
-  Menus::MenuReference::ShowMenu(&gameObject(), false);
+  Core::economyScreens::Show(&gameObject(), false);
 }
 
 RewardWheel* BonusSpins::CheckSpin() {
@@ -150,7 +149,7 @@ RewardWheel* BonusSpins::CheckSpin() {
   info.title = won->type == BoostType::None ? "You got coins" : "You got the boost";
   info.text = won->type == BoostType::None ? std::to_string(won->count) + " Coins" : won->description;
   Core::InitScript::OnRewardIcon.Raise(info);
-  Menus::MenuReference::ShowMenu(Menus::MenuReference::Get().Reward.get(), true);
+  Core::economyScreens::Show(Core::economyScreens::Menu::Reward, true);
   return won;
 }
 
@@ -168,7 +167,7 @@ void BonusSpinButton::OnDestroy() {
 }
 
 void BonusSpinButton::OnClick() {
-  if (platform::GameObject* w = spin.get()) Menus::MenuReference::ShowMenu(w, true);
+  if (platform::GameObject* w = spin.get()) Core::economyScreens::Show(w, true);
 }
 
 void BonusSpinButton::OnSpin() {

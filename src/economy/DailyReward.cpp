@@ -1,8 +1,7 @@
 #include "economy/DailyReward.h"
 
 #include "economy/InitScript.h"
-#include "menus/MenuReference.h"
-#include "menus/Screens.h"
+#include "economy/EconomyScreens.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Template.h"
@@ -30,7 +29,7 @@ const ServerTime* Clock() {
 
 void DayReward::OnEnable() {
   if (platform::TextLabel* l = textday.get())
-    l->SetText(std::to_string(day) + " " + Menus::Text(15, "DAY"));
+    l->SetText(std::to_string(day) + " " + Core::economyScreens::Text(15, "DAY"));
 }
 
 void DayReward::Look(const std::string& sprite, platform::Color c, bool ticked) {
@@ -114,14 +113,14 @@ void DailyReward::Claim(int times) {
   const int g = tile->Gems();
   if (Core::InitScript* s = Core::InitScript::Instance.get()) s->AddGems(times * g);
   if (platform::TextLabel* l = description.get()) l->SetText("You got " + std::to_string(g) + " coins");
-  Menus::MenuReference::ShowMenu(&gameObject(), false);
+  Core::economyScreens::Show(&gameObject(), false);
   Core::RewardIconInfo info;
   info.reward = RewardsType::GetDailyX10;
   info.picture = "gem";
   info.title = times == 1 ? "You got coins" : "You got Daily Reward X 10 !";
   info.text = std::to_string(times * g) + " Coins";
   Core::InitScript::OnRewardIcon.Raise(info);
-  Menus::MenuReference::ShowMenu(Menus::MenuReference::Get().Reward.get(), true);
+  Core::economyScreens::Show(Core::economyScreens::Menu::Reward, true);
 }
 
 void DailyReward::Ok() { Claim(1); }

@@ -6,8 +6,7 @@
 #include "turn/LevelManager.h"
 #include "level/LoadingManager.h"
 #include "map/LevelsMap.h"
-#include "menus/MenuReference.h"
-#include "menus/Ui.h"
+#include "economy/EconomyScreens.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -20,7 +19,7 @@
 
 namespace Quillet::Scripts::Core {
 
-using Menus::MenuReference;
+namespace ES = economyScreens;
 using System::DateTime;
 using System::ServerTime;
 
@@ -242,29 +241,7 @@ void InitScript::OnDestroy() {
 }
 
 void InitScript::MakeRateDialog() {
-  if (rate) return;
-  namespace Ui = Menus::Ui;
-  platform::GameObject* root = Ui::Canvas();
-  platform::GameObject* dialog = scene().CreateObject("RateDialog", &root->transform());
-  dialog->SetActive(false);
-  rate = dialog;
-  platform::Ref<InitScript> self(this);
-  MenuReference::Button(dialog, "Rate")->OnClick = [self] {
-    if (self) self->RateNow();
-  };
-  MenuReference::Button(dialog, "Later")->OnClick = [self] {
-    if (self && self->rate) self->rate->SetActive(false);
-  };
-  // Stretched over the menus' root, 5 units in from every side of the design view.
-  // (The design's 5 canvas units, at 100 canvas units to a design unit.)
-  constexpr float margin = 0.05f;
-  const platform::Vector2 size{2 * (Ui::kDesignHalfWidth - margin), 2 * (Ui::kDesignHalfHeight - margin)};
-  Ui::Backdrop(dialog, 300);
-  Ui::Panel(dialog, "Panel", {0, 0}, {size.x, size.y * 0.45f}, 301);
-  Ui::Label(dialog, "Title", "Do you like the game?", {0, 1.2f}, 52, 302, Ui::Colors::Title);
-  Ui::Label(dialog, "Text", "Rate it in the store!", {0, 0.4f}, 40, 302);
-  Ui::TextButton(dialog, "Rate", "Rate", {-1.1f, -0.9f}, {1.9f, 0.8f}, 302);
-  Ui::TextButton(dialog, "Later", "Later", {1.1f, -0.9f}, {1.9f, 0.8f}, 302, "button_red");
+  if (!rate) rate = economyScreens::MakeRateDialog(*this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -417,21 +394,20 @@ void InitScript::PurchaseSucceded() {
 }
 
 void InitScript::ShowReward() {
-  MenuReference& menus = MenuReference::Get();
-  auto icon = [&menus](RewardIconInfo info) {
+  auto icon = [](RewardIconInfo info) {
     OnRewardIcon.Raise(info);
-    MenuReference::ShowMenu(menus.Reward.get(), true);
+    ES::Show(ES::Menu::Reward, true);
   };
   switch (currentReward) {
     case RewardsType::GetLifes:
       icon({RewardsType::GetLifes, "life", "You got life", "Life +1"});
       AddLife(1);
-      MenuReference::ShowMenu(menus.LifeShop.get(), false);
+      ES::Show(ES::Menu::LifeShop, false);
       break;
     case RewardsType::GetGems:
       icon({RewardsType::GetGems, "gem", "You got gems", "Gems +" + std::to_string(rewardedGems)});
       AddGems(rewardedGems);
-      MenuReference::ShowMenu(menus.GemsShop.get(), false);
+      ES::Show(ES::Menu::GemsShop, false);
       break;
     case RewardsType::GetGoOn: {
       icon({RewardsType::GetGoOn, "", "You can go on playing", ""});
@@ -442,7 +418,7 @@ void InitScript::ShowReward() {
         break;
       }
       lm->levelData->limit += lm->levelData->limitType == LIMIT::MOVES ? lm->ExtraFailedMoves : lm->ExtraFailedSecs;
-      MenuReference::ShowMenu(menus.PreFailedMenu.get(), false);
+      ES::Show(ES::Menu::PreFailed, false);
       lm->gameStatus(GameState::Playing);
       break;
     }
@@ -460,8 +436,7 @@ void InitScript::RewardFailedDo() {
   if (lm && lm->gameStatus() == GameState::PreFailed) {
     // Closing the pre-failed menu is giving up (its "Close" button); hiding it alone would
     // leave the level waiting for a choice the player can no longer make.
-    platform::GameObject* menu = MenuReference::Get().PreFailedMenu.get();
-    if (!MenuReference::Press(menu, "Close")) MenuReference::ShowMenu(menu, false);
+    if (!ES::PressPreFailedClose()) ES::Show(ES::Menu::PreFailed, false);
   }
   platform::Log::Info("i got failed at LEVEL {}", lm ? lm->currentLevel : openLevel);
 }
@@ -501,15 +476,13 @@ bool InitScript::OpenMenuPlay(int num) {
   lm->LoadLevel();
   openLevel = num;
   openNextLevel = false;
-  MenuReference::ShowMenu(MenuReference::Get().MenuPlay.get(), true);
+  ES::Show(ES::Menu::LevelStart, true);
   return true;
 }
 
 void InitScript::OnLevelClicked(int number, bool replay) {
   if (!replay && Map::LevelsMap::PointerOverUi && Map::LevelsMap::PointerOverUi()) return;
-  MenuReference& menus = MenuReference::Get();
-  if (MenuReference::IsShown(menus.MenuPlay) || MenuReference::IsShown(menus.GemsShop) ||
-      MenuReference::IsShown(menus.LifeShop))
+  if (ES::IsShown(ES::Menu::LevelStart) || ES::IsShown(ES::Menu::GemsShop) || ES::IsShown(ES::Menu::LifeShop))
     return;
   PlaySound("click");
   OpenMenuPlay(number);

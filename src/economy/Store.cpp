@@ -1,8 +1,7 @@
 #include "economy/Store.h"
 
 #include "economy/InitScript.h"
-#include "menus/MenuReference.h"
-#include "menus/Ui.h"
+#include "economy/EconomyScreens.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -11,11 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Quillet::Scripts::Shop {
 
 using Core::InitScript;
-using Menus::MenuReference;
+namespace ES = Core::economyScreens;
 
 GD_REGISTER_COMPONENT(VideoPlaceholder);
 
@@ -68,11 +68,6 @@ std::shared_ptr<IStore>& TheStore() {
 std::shared_ptr<IRewardedVideo>& TheVideo() {
   static std::shared_ptr<IRewardedVideo> video = std::make_shared<LocalRewardedVideo>();
   return video;
-}
-
-platform::GameObject* GemShop() {
-  MenuReference* m = MenuReference::THIS.get();
-  return m ? m->GemsShop.get() : nullptr;
 }
 
 void Purchase(const std::string& productId, int gems, std::function<void(bool)> done) {
@@ -146,7 +141,7 @@ bool SpendOrOpenGemShop(int price) {
     return true;
   }
   if (!s) platform::Log::Warn("Store: no economy controller to spend {} gems", price);
-  MenuReference::ShowMenu(GemShop(), true);
+  ES::Show(ES::Menu::GemsShop, true);
   return false;
 }
 
@@ -158,7 +153,7 @@ bool BuyLives(int price) {
   }
   if (!SpendOrOpenGemShop(price)) return false;
   s->RestoreLifes();
-  if (MenuReference* m = MenuReference::THIS.get()) MenuReference::ShowMenu(m->LifeShop.get(), false);
+  ES::Show(ES::Menu::LifeShop, false);
   return true;
 }
 
@@ -220,19 +215,14 @@ bool LocalRewardedVideo::Show(RewardsType reward, Done done) {
     platform::Log::Warn("Rewarded video: one is playing already");
     return false;
   }
-  namespace Ui = Menus::Ui;
-  platform::GameObject* root = Ui::Canvas();
-  platform::GameObject* go = root->scene().CreateObject("RewardedVideo", &root->transform());
-  Ui::Backdrop(go, 400, {0, 0, 0, 0.9f});
-  Ui::Label(go, "Title", "Video", {0, 0.3f}, 60, 401);
-  Ui::IconButton(go, "Close", "icon_close", {Ui::kDesignHalfWidth - 0.5f, Ui::kDesignHalfHeight - 0.5f}, 0.7f, 402);
+  auto placeholder = std::make_shared<platform::Ref<VideoPlaceholder>>();
+  platform::GameObject* go = ES::MakeVideoScreen([placeholder] {
+    if (*placeholder) (*placeholder)->Finish(false);
+  });
   auto* p = go->AddComponent<VideoPlaceholder>();
   p->duration = duration;
   p->done = std::move(done);
-  platform::Ref<VideoPlaceholder> ref(p);
-  MenuReference::Button(go, "Close")->OnClick = [ref] {
-    if (ref) ref->Finish(false);
-  };
+  *placeholder = platform::Ref<VideoPlaceholder>(p);
   playing_ = p;
   platform::Log::Info("Rewarded video: playing a placeholder for {} ({} s)", ToString(reward), duration);
   return true;

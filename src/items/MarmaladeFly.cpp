@@ -13,7 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
-#include "targets/TargetComponent.h"
+#include "level/TargetComponent.h"
 
 #include <algorithm>
 

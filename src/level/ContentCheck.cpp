@@ -5,7 +5,7 @@
 #include "level/LevelFormat.h"
 #include "platform/Resources.h"
 #include "platform/Template.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "level/LevelData.h"
 
 #include "platform/Log.h"
-#include "targets/TargetComponent.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetComponent.h"
+#include "level/TargetKinds.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,10 +8,10 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Template.h"
-#include "targets/SubTargetContainer.h"
-#include "targets/Target.h"
-#include "targets/TargetContainer.h"
-#include "targets/TargetEditorScriptable.h"
+#include "level/SubTargetContainer.h"
+#include "level/Target.h"
+#include "level/TargetContainer.h"
+#include "level/TargetEditorScriptable.h"
 
 #include <memory>
 #include <string>

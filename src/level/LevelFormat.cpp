@@ -2,7 +2,7 @@
 
 #include "platform/JsonRead.h"
 #include "platform/Resources.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,8 +8,8 @@
 // Writers produce the canonical form the readers accept, defaults left out unless asked.
 #include "level/LevelData.h"
 #include "platform/Content.h"
-#include "targets/TargetContainer.h"
-#include "targets/TargetEditorScriptable.h"
+#include "level/TargetContainer.h"
+#include "level/TargetEditorScriptable.h"
 
 #include <nlohmann/json.hpp>
 

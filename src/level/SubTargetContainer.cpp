@@ -1,4 +1,4 @@
-#include "targets/SubTargetContainer.h"
+#include "level/SubTargetContainer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "targets/Target.h"
+#include "level/Target.h"
 
-#include "targets/TargetComponent.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetComponent.h"
+#include "level/TargetKinds.h"
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {
 

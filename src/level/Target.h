@@ -5,7 +5,7 @@
 // with GD_REGISTER_TARGET(Kind) (TargetKinds.h).
 #include "platform/Events.h"
 #include "platform/GameObject.h"
-#include "targets/SubTargetContainer.h"
+#include "level/SubTargetContainer.h"
 
 #include <memory>
 #include <span>

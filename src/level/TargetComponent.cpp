@@ -1,4 +1,4 @@
-#include "targets/TargetComponent.h"
+#include "level/TargetComponent.h"
 
 #include "platform/Template.h"
 

@@ -1,4 +1,4 @@
-#include "targets/TargetEditorScriptable.h"
+#include "level/TargetEditorScriptable.h"
 
 #include "level/LevelFormat.h"
 #include "platform/Resources.h"

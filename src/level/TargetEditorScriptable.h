@@ -5,7 +5,7 @@
 // copy, is used, so catalogue edits apply to every level.
 #include "platform/Content.h"
 #include "platform/GameObject.h"
-#include "targets/TargetContainer.h"
+#include "level/TargetContainer.h"
 
 #include <memory>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 #include "platform/Log.h"
 

@@ -6,7 +6,7 @@
 //   class CollectItems : public TargetSystem::TargetKind<CollectItems> { ... };
 //   GD_REGISTER_TARGET(CollectItems);
 //   }
-#include "targets/Target.h"
+#include "level/Target.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,6 @@
 #pragma once
-// turn interface stable
-// An in-game booster button: its booster kind and whether it is locked (another booster
-// is armed). The level controller arms it through ActivatedBoost.
+// An in-game booster button's kind. Whether a kind is armed or locked is the level
+// controller's (ActivatedBoost, BoostLocked); the button only shows it.
 #include "level/GameTypes.h"
 #include "platform/GameObject.h"
 
@@ -10,11 +9,8 @@ namespace Quillet::Scripts::Menus {
 class BoostIcon : public platform::Component {
  public:
   BoostType type = BoostType::None;
-  bool locked = false;
 
   void Configure(platform::Settings& s) override;
-  void Lock() { locked = true; }
-  void UnLock() { locked = false; }
 };
 
 }  // namespace Quillet::Scripts::Menus

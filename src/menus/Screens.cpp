@@ -1,4 +1,5 @@
 #include "menus/Screens.h"
+#include "menus/BoostIcon.h"
 
 #include "level/LevelData.h"
 #include "economy/DailyReward.h"
@@ -18,7 +19,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"
-#include "targets/Target.h"
+#include "level/Target.h"
 #include "targets/TargetGUI.h"
 #include "items/Item.h"
 
@@ -321,8 +322,8 @@ class InGamePanel : public platform::Component {
     Ui::Image(c, "StarFill", "progress_fill", {1.85f, top - 1.1f}, {0.4f, 0.3f}, kHudOrder + 2);
     for (int i = 0; i < 3; ++i) Ui::Image(c, "BarStar" + std::to_string(i + 1), "star_small", {0, top - 1.1f}, {0.36f, 0.36f}, kHudOrder + 3);
     Ui::IconButton(c, "PauseButton", "icon_pause", {-2.4f, -top + 0.6f}, 0.85f, kHudOrder + 2);
-    // The boosters used in play; ExtraMoves and ExtraTime share a place (the level
-    // controller shows the one that fits the level).
+    // The boosters used in play; ExtraMoves and ExtraTime share a place (Update shows
+    // the one that fits the level's limit).
     const BoostType kinds[] = {BoostType::ExtraMoves, BoostType::ExtraTime, BoostType::Bomb, BoostType::ExplodeArea,
                                BoostType::FreeMove};
     const float xs[] = {-1.15f, -1.15f, 0.0f, 1.15f, 2.3f};
@@ -338,12 +339,12 @@ class InGamePanel : public platform::Component {
         LevelManager* lm = Lm();
         if (!lm || !ref || lm->gameStatus() != GameState::Playing) return;
         // One booster at a time; an armed one stays until it is used.
-        if (lm->activatedBoost || ref->locked) return;
+        if (lm->ActivatedBoost() != BoostType::None || lm->BoostLocked(t)) return;
         if (ScreenSet::BoostCount(t) <= 0) {
           if (ScreenSet* s = ScreenSet::THIS.get()) ScreenSet::ShowShop(s->boostShop.get());
           return;
         }
-        lm->ActivatedBoost(ref.get());
+        lm->ActivatedBoost(t);
       };
     }
     if (auto* b = MenuReference::Button(c, "PauseButton"))
@@ -358,13 +359,6 @@ class InGamePanel : public platform::Component {
     GameObject* c = content_.get();
     if (!c) return;
     LevelManager* lm = Lm();
-    // The level controller knows the booster buttons (it locks them and picks the
-    // limit's one at every level start).
-    if (lm)
-      for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(true))
-        if (std::none_of(lm->InGameBoosts.begin(), lm->InGameBoosts.end(),
-                         [icon](const platform::Ref<BoostIcon>& r) { return r.get() == icon; }))
-          lm->InGameBoosts.emplace_back(icon);
     const GameState s = LevelManager::GetGameStatus();
     const bool show = lm && lm->levelData && s != GameState::Map && lm->levelLoaded;
     if (c->activeSelf() != show) c->SetActive(show);
@@ -382,13 +376,19 @@ class InGamePanel : public platform::Component {
     SetLabel(c, "LimitWord", LimitWord(d));
     SetLabel(c, "Limit", LimitValue(d));
     SetLabel(c, "Score", std::to_string(LevelManager::Score));
+    const bool moves = d.limitType == LIMIT::MOVES;
+    for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(true))
+      if (icon->type == BoostType::ExtraMoves || icon->type == BoostType::ExtraTime) {
+        const bool fits = (icon->type == BoostType::ExtraMoves) == moves;
+        if (icon->gameObject().activeSelf() != fits) icon->gameObject().SetActive(fits);
+      }
     for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(false)) {
       const int have = ScreenSet::BoostCount(icon->type);
       SetLabel(&icon->gameObject(), "Have", have > 0 ? std::to_string(have) : "+");
       // The armed booster glows; the others dim while it waits.
       auto* sr = icon->gameObject().GetComponent<platform::SpriteRenderer>();
-      const bool armed = lm->activatedBoost.get() == icon;
-      if (sr) sr->color = armed ? kGold : icon->locked ? kGrey : Color::white();
+      const bool armed = lm->ActivatedBoost() == icon->type;
+      if (sr) sr->color = armed ? kGold : lm->BoostLocked(icon->type) ? kGrey : Color::white();
     }
     // The star bar runs to the third star; each star lights up at its threshold.
     const float w = 1.8f, x0 = 1.85f - w / 2;

@@ -2,7 +2,6 @@
 
 #include "items/IColorableComponent.h"
 #include "level/AnimationCurve.h"
-#include "turn/Waits.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -26,12 +25,6 @@ void Prune() {
   auto& l = Live();
   l.erase(std::remove_if(l.begin(), l.end(), [](const platform::Ref<platform::GameObject>& r) { return !r; }), l.end());
 }
-
-// The turn end waits for the flights; installed once for every program that has flights.
-[[maybe_unused]] const bool installed = [] {
-  WaitWhileCollect::CollectFlights = [] { return AnimateItems::Flights(); };
-  return true;
-}();
 
 float Now() {
   const auto& t = platform::Engine::Current().time();

@@ -4,7 +4,7 @@
 // WireBlock and ThrivingBlock derive from BlockTarget<Kind>; each names its square kind
 // and sets the starting count of its first sub-target in InitTarget.
 #include "level/GameTypes.h"
-#include "targets/Target.h"
+#include "level/Target.h"
 
 #include <functional>
 #include <span>

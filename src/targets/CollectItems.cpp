@@ -4,7 +4,7 @@
 #include "items/Item.h"
 #include "targets/AnimateItems.h"
 #include "targets/TargetGUI.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

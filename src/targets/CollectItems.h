@@ -2,7 +2,7 @@
 // The colour target: destroy so many items of given colours. `amount` is what is still
 // needed over all colours; each sub-target's preCount falls as soon as a collection is
 // decided and its count when the collected item's flight reaches the icon.
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

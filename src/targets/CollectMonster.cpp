@@ -2,7 +2,7 @@
 
 #include "items/Item.h"
 #include "items/ItemMonster.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

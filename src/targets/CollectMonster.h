@@ -2,7 +2,7 @@
 // The monster target: catch so many monsters. `amount` is what is still needed; a
 // destroyed monster lowers it once per sub-target of the level, and no sub-target count
 // changes.
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

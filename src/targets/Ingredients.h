@@ -3,7 +3,7 @@
 // still needed, `destAmount` the level's total; each field counts the ingredients
 // collected while it was in play, and a field's part is done when its counter reaches
 // the level's total.
-#include "targets/Target.h"
+#include "level/Target.h"
 
 #include <vector>
 

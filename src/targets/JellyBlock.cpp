@@ -5,7 +5,7 @@
 #include "level/LevelData.h"
 #include "turn/LevelManager.h"
 #include "targets/BlockTarget.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // The jelly target: cover every open cell of every field with jelly. Jelly spreads from
 // a cell that shows it to the other cells destroyed with it; once laid it stays, so the
 // jelly count only rises.
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

@@ -6,7 +6,7 @@
 #include "targets/AnimateItems.h"
 #include "targets/BlockTarget.h"
 #include "targets/TargetGUI.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The spiral target: clear every spiral. Spirals are items kept by the object pool in
 // its "Spirals" group; those still on a field are the active ones there.
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

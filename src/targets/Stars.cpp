@@ -3,7 +3,7 @@
 #include "level/LevelData.h"
 #include "turn/LevelManager.h"
 #include "platform/Log.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

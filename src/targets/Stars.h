@@ -1,7 +1,7 @@
 #pragma once
 // The score target: reach the level's third star threshold. It keeps no count of its
 // own; its icons hide themselves.
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

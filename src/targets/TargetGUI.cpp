@@ -4,7 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {
 

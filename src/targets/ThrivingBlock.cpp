@@ -1,7 +1,7 @@
 #include "targets/ThrivingBlock.h"
 
 #include "level/LevelData.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetKinds.h"
 
 namespace Quillet::Scripts::TargetScripts {
 

@@ -7,10 +7,9 @@
 #include "level/LevelData.h"
 #include "turn/LevelManager.h"
 #include "turn/Waits.h"
-#include "menus/BoostIcon.h"
 #include "platform/Audio.h"
 #include "platform/DebugLogKeeper.h"
-#include "targets/Target.h"
+#include "level/Target.h"
 
 namespace Quillet::Scripts::Items::turn {
 
@@ -37,15 +36,14 @@ bool DragBlocked() {
 bool FreeMoveActive() {
   LevelManager* lm = Controller();
   if (!lm) return false;
-  Menus::BoostIcon* b = lm->ActivatedBoost();
-  return b && b->type == BoostType::FreeMove;
+  return lm->ActivatedBoost() == BoostType::FreeMove;
 }
 
 void CountMove(bool consumeMove) {
   LevelManager* lm = Controller();
   if (!lm) return;
   if (FreeMoveActive()) {
-    lm->ActivatedBoost(nullptr);  // the armed free move is used up instead of a move
+    lm->ActivatedBoost(BoostType::None);  // the armed free move is used up instead of a move
   } else if (consumeMove && lm->levelData && lm->levelData->limitType == LIMIT::MOVES) {
     lm->levelData->limit -= 1;
   }

@@ -7,12 +7,12 @@
 #include "items/itemTimeBomb.h"
 #include "turn/DestroyingPipeline.h"
 #include "level/LoadingManager.h"
+#include "targets/AnimateItems.h"
+#include "turn/LevelScreens.h"
 #include "turn/Waits.h"
 #include "matching/CombineManager.h"
 #include "matching/AI.h"
 #include "matching/SwapMoves.h"
-#include "menus/MenuReference.h"
-#include "menus/Ui.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -177,7 +177,6 @@ bool LevelManager::crossSceneWin = false;
 using platform::Routine;
 using platform::Seconds;
 using platform::Vector3;
-using Menus::MenuReference;
 
 namespace {
 void PlaySound(std::string_view clip) {
@@ -202,47 +201,26 @@ void LevelManager::ShowBanner(const char* name, bool show) {
   if (platform::GameObject* go = scene().Find(name, true)) go->SetActive(show);
 }
 
-// The pre-failed menu's buttons: continue (adds moves or seconds, back to Playing) and
-// give up (GameOver). The life shop's buttons are the economy's.
-void LevelManager::WireMenus() {
-  MenuReference& menus = MenuReference::Get();
+void LevelManager::WireMenus() { screens::Wire(*this); }
+
+void LevelManager::ContinueAfterFailed(bool bomb) {
+  if (!levelData) return;
+  if (bomb)
+    Items::itemTimeBomb::AddTurnsToAll(kBombContinueTurns);
+  else
+    levelData->limit += levelData->limitType == LIMIT::MOVES ? ExtraFailedMoves : ExtraFailedSecs;
+  gameStatus(GameState::Playing);
+}
+
+void LevelManager::GiveUp(bool bomb) {
+  if (!bomb) {
+    gameStatus(GameState::GameOver);
+    return;
+  }
   platform::Ref<LevelManager> self(this);
-  // After a bomb went off, going on gives every bomb five more turns; giving up lets the
-  // expired bombs burst first.
-  auto bombForm = [] {
-    const auto& menu = MenuReference::Get().PreFailedMenu;
-    const auto* pf = menu ? menu->GetComponent<Menus::PreFailed>() : nullptr;
-    return pf && pf->form == Menus::PreFailed::Form::Bomb;
-  };
-  if (auto* b = MenuReference::Button(menus.PreFailedMenu.get(), "Continue"))
-    b->OnClick = [self, bombForm] {
-      if (!self || !self->levelData) return;
-      if (bombForm())
-        Items::itemTimeBomb::AddTurnsToAll(kBombContinueTurns);
-      else
-        self->levelData->limit +=
-            self->levelData->limitType == LIMIT::MOVES ? self->ExtraFailedMoves : self->ExtraFailedSecs;
-      MenuReference::ShowMenu(MenuReference::Get().PreFailedMenu.get(), false);
-      self->gameStatus(GameState::Playing);
-    };
-  if (auto* b = MenuReference::Button(menus.PreFailedMenu.get(), "Close"))
-    b->OnClick = [self, bombForm] {
-      if (!self) return;
-      MenuReference::ShowMenu(MenuReference::Get().PreFailedMenu.get(), false);
-      if (!bombForm()) {
-        self->gameStatus(GameState::GameOver);
-        return;
-      }
-      Items::itemTimeBomb::ExplodeExpired([self] {
-        if (self) self->gameStatus(GameState::GameOver);
-      });
-    };
-  if (auto* b = MenuReference::Button(menus.MenuPlay.get(), "Play"))
-    b->OnClick = [self] {
-      if (!self) return;
-      MenuReference::ShowMenu(MenuReference::Get().MenuPlay.get(), false);
-      self->gameStatus(GameState::PrepareGame);
-    };
+  Items::itemTimeBomb::ExplodeExpired([self] {
+    if (self) self->gameStatus(GameState::GameOver);
+  });
 }
 
 void LevelManager::gameStatus(GameState value) {
@@ -256,7 +234,6 @@ void LevelManager::gameStatus(GameState value) {
   if (value == GameState::WaitForPopup && GameStatus != GameState::PrepareGame && GameStatus != GameState::WaitForPopup)
     return;
   GameStatus = value;
-  MenuReference& menus = MenuReference::Get();
   switch (value) {
     case GameState::Map:
       if (platform::PlayerPrefs::GetInt("OpenLevelTest") >= 1) {
@@ -295,7 +272,7 @@ void LevelManager::gameStatus(GameState value) {
     case GameState::GameOver:
       Economy.livesSpent += 1;
       if (Economy.SpendLife) Economy.SpendLife(1);
-      MenuReference::ShowMenu(menus.MenuFailed.get(), true);
+      screens::Show(screens::Menu::Failed, true);
       OnLose.Raise();
       break;
     case GameState::ChangeSubLevel:
@@ -306,7 +283,7 @@ void LevelManager::gameStatus(GameState value) {
       break;
     case GameState::Win:
       OnMenuComplete.Raise();
-      MenuReference::ShowMenu(menus.MenuComplete.get(), true);
+      screens::Show(screens::Menu::Complete, true);
       PlaySound("complete2");
       OnWin.Raise();
       break;
@@ -332,18 +309,12 @@ Routine LevelManager::PreFailedCor() {
   ShowBanner("FailedWord", true);
   co_await Seconds{2.f};
   if (GameStatus != GameState::PreFailed) co_return;
-  MenuReference& menus = MenuReference::Get();
-  if (menus.PreFailedMenu)
-    if (auto* pf = menus.PreFailedMenu->GetComponent<Menus::PreFailed>()) pf->SetFailed();
-  MenuReference::ShowMenu(menus.PreFailedMenu.get(), true);
+  screens::ShowPreFailed(false);
 }
 
 Routine LevelManager::BombFailedCor() {
   co_await Seconds{0.3f};
-  MenuReference& menus = MenuReference::Get();
-  if (menus.PreFailedMenu)
-    if (auto* pf = menus.PreFailedMenu->GetComponent<Menus::PreFailed>()) pf->SetBombFailed();
-  MenuReference::ShowMenu(menus.PreFailedMenu.get(), true);
+  screens::ShowPreFailed(true);
 }
 
 // ---- Drag block and boosters ----------------------------------------------------------
@@ -358,32 +329,20 @@ Routine LevelManager::DragBlockRelease(int id) {
   if (moveID == id && dragBlocked) dragBlocked = false;
 }
 
-Menus::BoostIcon* LevelManager::ActivatedBoost() { return activatedBoost ? activatedBoost.get() : &emptyBoostIcon; }
-
-void LevelManager::ActivatedBoost(Menus::BoostIcon* b) {
-  if (!b && activatedBoost && GameStatus == GameState::Playing) {
-    Economy.boostsSpent.push_back(activatedBoost->type);
-    if (Economy.SpendBoost) Economy.SpendBoost(activatedBoost->type);
-    for (auto& icon : InGameBoosts)
-      if (icon) icon->UnLock();
+void LevelManager::ActivatedBoost(BoostType b) {
+  if (b == BoostType::None && activatedBoost != BoostType::None && GameStatus == GameState::Playing) {
+    Economy.boostsSpent.push_back(activatedBoost);
+    if (Economy.SpendBoost) Economy.SpendBoost(activatedBoost);
+    lockedBoosts.fill(false);
   }
   activatedBoost = b;
-  if (b)
-    for (auto& icon : InGameBoosts)
-      if (icon && icon->type != b->type) icon->Lock();
-  if (activatedBoost && (activatedBoost->type == BoostType::ExtraMoves || activatedBoost->type == BoostType::ExtraTime)) {
+  if (b != BoostType::None)
+    for (size_t t = 0; t < lockedBoosts.size(); ++t)
+      if (BoostType(t) != b) lockedBoosts[t] = true;
+  if (activatedBoost == BoostType::ExtraMoves || activatedBoost == BoostType::ExtraTime) {
     if (levelData) levelData->limit += levelData->limitType == LIMIT::MOVES ? 5 : 30;
-    ActivatedBoost(nullptr);
+    ActivatedBoost(BoostType::None);
   }
-}
-
-Menus::BoostIcon* LevelManager::ArmBoost(BoostType type) {
-  platform::GameObject* go = scene().CreateObject("Boost" + ToString(type));
-  auto* icon = go->AddComponent<Menus::BoostIcon>();
-  icon->type = type;
-  InGameBoosts.emplace_back(icon);
-  ActivatedBoost(icon);
-  return icon;
 }
 
 // ---- Touches --------------------------------------------------------------------------
@@ -419,14 +378,14 @@ void LevelManager::HandleDeveloperKeys() {
   }
   if (Input::GetKeyDown(DebugSettings.SubSwitchKey())) gameStatus(GameState::ChangeSubLevel);
   if (Input::GetKeyUp(DebugSettings.BackKey())) {
-    if (GameStatus == GameState::Playing) MenuReference::ShowMenu(MenuReference::Get().Pause.get(), true);
+    if (GameStatus == GameState::Playing) screens::Show(screens::Menu::Pause, true);
   }
 }
 
 void LevelManager::HandleTouches() {
   if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return;
   // A press on a button or a pop-up is the interface's, never an item drag.
-  if (platform::Input::GetMouseButtonDown(0) && !Menus::Ui::PointerConsumed()) {
+  if (platform::Input::GetMouseButtonDown(0) && !screens::PointerConsumed()) {
     const Vector3 p = Item::GetMousePosition();
     PressAt({p.x, p.y});
   }
@@ -464,7 +423,7 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
   if (levelData && levelData->limit <= 0) return nullptr;
   OnStartPlay.Raise();
   tutorialTime = false;
-  const BoostType armed = ActivatedBoost()->type;
+  const BoostType armed = ActivatedBoost();
   const bool plain = item->currentType != ItemsTypes::MULTICOLOR && item->currentType != ItemsTypes::INGREDIENT;
   if ((armed == BoostType::ExplodeArea || armed == BoostType::Bomb) && plain) {
     PlaySound(armed == BoostType::ExplodeArea ? "boostBomb" : "boostColorReplace");
@@ -479,7 +438,7 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
     } else {
       platform::Log::Warn("booster effect template missing");
     }
-    ActivatedBoost(nullptr);
+    ActivatedBoost(BoostType::None);
     return item;
   }
   if (item->square && item->square->CanGoOut()) {
@@ -542,7 +501,7 @@ bool LevelManager::PrepareGame() {
   if (currentLevel == 0) currentLevel = 1;
   auto record = LoadForPlay(currentLevel);
   if (!record) return false;
-  ActivatedBoost(nullptr);
+  ActivatedBoost(BoostType::None);
   Score = 0;
   stars = 0;
   moveID = 0;
@@ -559,12 +518,6 @@ bool LevelManager::PrepareGame() {
   BuildEmptyFields();
   currentSubLevel = 1;
   if (levelData) levelData->currentSublevelIndex = 0;
-  const bool moves = levelData && levelData->limitType == LIMIT::MOVES;
-  for (auto& icon : InGameBoosts)
-    if (icon) {
-      if (icon->type == BoostType::ExtraMoves) icon->gameObject().SetActive(moves);
-      if (icon->type == BoostType::ExtraTime) icon->gameObject().SetActive(!moves);
-    }
   OnEnterGame.Raise();
   return true;
 }
@@ -846,9 +799,9 @@ Routine LevelManager::PreWinAnimationsCor() {
   const std::string scoreKey = ScoreKey(currentLevel);
   if (Score > platform::PlayerPrefs::GetInt(scoreKey)) platform::PlayerPrefs::SetInt(scoreKey, Score);
   crossSceneWin = true;
-  MenuReference::ShowMenu(MenuReference::Get().PreCompleteBanner.get(), true);
+  screens::Show(screens::Menu::PreCompleteBanner, true);
   co_await Seconds{3.f};
-  MenuReference::ShowMenu(MenuReference::Get().PreCompleteBanner.get(), false);
+  screens::Show(screens::Menu::PreCompleteBanner, false);
   gameStatus(GameState::Win);
 }
 
@@ -1059,8 +1012,7 @@ Routine LevelManager::FallingDown() {
 }
 
 bool LevelManager::WaitWhileCollectFlightsExist() {
-  if (!System::WaitWhileCollect::CollectFlights) return false;
-  for (auto& fl : System::WaitWhileCollect::CollectFlights())
+  for (auto& fl : System::AnimateItems::Flights())
     if (fl) return true;
   return false;
 }

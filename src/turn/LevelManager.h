@@ -13,7 +13,6 @@
 #include "level/GameTypes.h"
 #include "level/AnimationCurve.h"
 #include "level/LevelData.h"
-#include "menus/BoostIcon.h"
 #include "platform/DebugSettings.h"
 #include "platform/Events.h"
 #include "platform/GameObject.h"
@@ -22,6 +21,7 @@
 #include "platform/Routine.h"
 #include "platform/Template.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -126,10 +126,11 @@ class LevelManager : public platform::Component {
   int ExtraFailedMoves = 5;
   int ExtraFailedSecs = 30;
   int BoostColorfullBomb = 0, BoostPackage = 0, BoostStriped = 0, BoostMarmalade = 0;
-  // Stands for "no booster armed"; its type is None.
-  Menus::BoostIcon emptyBoostIcon;
-  platform::Ref<Menus::BoostIcon> activatedBoost;
-  std::vector<platform::Ref<Menus::BoostIcon>> InGameBoosts;
+  // The in-play boosters belong to the level, not to its buttons: the armed kind (None:
+  // none armed) and, per kind, whether it is locked because another kind is armed. The
+  // booster buttons of the screens only show this state.
+  BoostType activatedBoost = BoostType::None;
+  std::array<bool, size_t(BoostType::None) + 1> lockedBoosts{};
   int stars = 0;
   std::vector<platform::Ref<platform::GameObject>> gratzWords;
   bool tutorialTime = false;
@@ -158,11 +159,12 @@ class LevelManager : public platform::Component {
   bool DragBlocked() const { return dragBlocked; }
   // Stores the value; a block that no later move replaced is cleared after 3 s.
   void DragBlocked(bool value);
-  // The armed booster, or emptyBoostIcon (never null).
-  Menus::BoostIcon* ActivatedBoost();
-  void ActivatedBoost(Menus::BoostIcon* b);
-  // Arms a booster of this type through a fresh in-game booster icon (menus and tests).
-  Menus::BoostIcon* ArmBoost(BoostType type);
+  // The armed booster kind, None when none is armed.
+  BoostType ActivatedBoost() const { return activatedBoost; }
+  // Arms b and locks every other kind; None disarms (in play the armed one is then spent
+  // and every kind unlocks). ExtraMoves and ExtraTime act at once: +5 moves or +30 s.
+  void ActivatedBoost(BoostType b);
+  bool BoostLocked(BoostType t) const { return lockedBoosts[size_t(t)]; }
   int limit() const { return levelData ? levelData->limit : 0; }
 
   // ---- Level flow ----
@@ -267,6 +269,15 @@ class LevelManager : public platform::Component {
   void UpdateFieldClip();
   void ShowBanner(const char* name, bool show);
   void WireMenus();
+
+ public:
+  // The pre-failed menu's answers: go on (moves or seconds added, or after a bomb every
+  // bomb wound back) and back to play; or give up (after a bomb the expired bombs burst
+  // first), GameOver.
+  void ContinueAfterFailed(bool bomb);
+  void GiveUp(bool bomb);
+
+ private:
   std::shared_ptr<Level::LevelData> LoadForPlay(int level);
   void BuildEmptyFields();
   static bool WaitWhileCollectFlightsExist();

@@ -3,6 +3,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
+#include "targets/AnimateItems.h"
 #include "turn/DestroyingPipeline.h"
 #include "turn/LevelManager.h"
 #include "platform/Engine.h"
@@ -91,11 +92,7 @@ bool WaitWhileFallSide::KeepWaiting() {
   return true;
 }
 
-std::function<std::vector<Ref<platform::GameObject>>()> WaitWhileCollect::CollectFlights;
-
-WaitWhileCollect::WaitWhileCollect() {
-  if (CollectFlights) items = CollectFlights();
-}
+WaitWhileCollect::WaitWhileCollect() : items(AnimateItems::Flights()) {}
 
 bool WaitWhileCollect::KeepWaiting() const {
   return std::any_of(items.begin(), items.end(), [](const Ref<platform::GameObject>& r) { return bool(r); });

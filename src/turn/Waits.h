@@ -78,8 +78,6 @@ class WaitWhileFallSide {
 // Over when every collect flight that existed when made is gone.
 class WaitWhileCollect {
  public:
-  // The collect flights in the scene now (the target panel installs it; none without).
-  static std::function<std::vector<platform::Ref<platform::GameObject>>()> CollectFlights;
   WaitWhileCollect();
   bool KeepWaiting() const;
   std::vector<platform::Ref<platform::GameObject>> items;

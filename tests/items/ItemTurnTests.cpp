@@ -145,7 +145,7 @@ TEST(Swap, AcceptanceRulesForKindsBoostersAndLimits) {
     Square* to = f->GetSquare(3, 2);
     if (c.dragged != T::NONE) from->item->SetType(c.dragged);
     if (c.switched != T::NONE) to->item->SetType(c.switched);
-    if (c.freeMove) w.lm->ArmBoost(Quillet::Scripts::BoostType::FreeMove);
+    if (c.freeMove) w.lm->ActivatedBoost(Quillet::Scripts::BoostType::FreeMove);
     Ref<Item> a = from->item, b = to->item;
     ASSERT_TRUE(a && b);
     ASSERT_EQ(a->currentType, c.dragged);
@@ -158,7 +158,7 @@ TEST(Swap, AcceptanceRulesForKindsBoostersAndLimits) {
       ExpectAt(a.get(), from);
       ExpectAt(b.get(), to);
     }
-    if (c.freeMove) EXPECT_EQ(w.lm->ActivatedBoost()->type, Quillet::Scripts::BoostType::None) << "used up";
+    if (c.freeMove) EXPECT_EQ(w.lm->ActivatedBoost(), Quillet::Scripts::BoostType::None) << "used up";
   }
 }
 

@@ -207,14 +207,14 @@ TEST(InGamePanel, BoostersAreArmedFromThePanelOrBoughtWhenNoneIsLeft) {
 
   // The bomb waits armed for an item; the others are locked meanwhile.
   EXPECT_TRUE(MenuReference::Press(hud, "Boost_Bomb"));
-  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::Bomb);
+  EXPECT_EQ(w.lm->ActivatedBoost(), BoostType::Bomb);
   EXPECT_TRUE(MenuReference::Press(hud, "Boost_ExplodeArea"));
-  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::Bomb);
+  EXPECT_EQ(w.lm->ActivatedBoost(), BoostType::Bomb);
   EXPECT_FALSE(MenuReference::IsShown(w.screens->boostShop));
   // Used on an item, it is spent and the panel takes boosters again.
   const int bombs = InitScript::GetBoost(BoostType::Bomb);
   w.lm->PressAt(platform::Vector2(w.At(2, 2)->transform().position()));
-  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::None);
+  EXPECT_EQ(w.lm->ActivatedBoost(), BoostType::None);
   EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), bombs - 1);
   ASSERT_TRUE(w.engine.RunUntil([&] { return !w.lm->DragBlocked(); }, 10.f));
 

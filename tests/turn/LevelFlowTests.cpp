@@ -160,11 +160,11 @@ TEST(Boosters, TheBombTakesItsItemAndTheAreaExplosionTheBlockAroundIt) {
     TurnWorld w;
     w.Field(Presets(kColours));
     ASSERT_TRUE(w.Start());
-    w.lm->ArmBoost(c.boost);
-    ASSERT_EQ(w.lm->ActivatedBoost()->type, c.boost);
+    w.lm->ActivatedBoost(c.boost);
+    ASSERT_EQ(w.lm->ActivatedBoost(), c.boost);
     const platform::Vector3 p = w.At(2, 2)->transform().position();
     ASSERT_TRUE(w.lm->PressAt({p.x, p.y}));
-    EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::None) << "used up";
+    EXPECT_EQ(w.lm->ActivatedBoost(), BoostType::None) << "used up";
     ASSERT_TRUE(w.engine.RunUntil([&] { return w.engine.time().frameCount > 5 && !w.lm->DragBlocked(); }, 10.f));
     int items = 0;
     for (const std::string& row : Colors(*w.field()))
@@ -190,10 +190,10 @@ TEST(Boosters, ExtraMovesAndExtraTimeGrowTheLimitByTheLevelsKind) {
     w.lm->gameStatus(GameState::Pause);
     const int ticked = before - w.lm->limit();
     w.lm->gameStatus(GameState::Playing);
-    w.lm->ArmBoost(c.boost);
+    w.lm->ActivatedBoost(c.boost);
     w.lm->gameStatus(GameState::Pause);
     EXPECT_EQ(w.lm->limit() - before + ticked, c.added) << ToString(c.boost) << " on " << ToString(c.kind);
-    EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::None) << "acts at once and is disarmed";
+    EXPECT_EQ(w.lm->ActivatedBoost(), BoostType::None) << "acts at once and is disarmed";
     EXPECT_EQ(LevelManager::Economy.boostsSpent, std::vector<BoostType>{c.boost});
   }
 }

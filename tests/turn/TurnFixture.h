@@ -9,8 +9,8 @@
 #include "turn/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "platform/PlayerPrefs.h"
-#include "targets/SubTargetContainer.h"
-#include "targets/TargetKinds.h"
+#include "level/SubTargetContainer.h"
+#include "level/TargetKinds.h"
 
 #include <gtest/gtest.h>
 

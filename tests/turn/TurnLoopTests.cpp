@@ -83,11 +83,11 @@ TEST(Move, TheFreeMoveBoosterAcceptsASwapWithoutAMatchForFree) {
   w.Field(Presets(kColours, false));
   ASSERT_TRUE(w.Start());
   Item* a = w.At(0, 0);
-  w.lm->ArmBoost(BoostType::FreeMove);
+  w.lm->ActivatedBoost(BoostType::FreeMove);
   EXPECT_TRUE(w.Move(0, 0, Dir::Right));
   EXPECT_EQ(w.At(1, 0), a);
   EXPECT_EQ(w.lm->limit(), 20);
-  EXPECT_EQ(w.lm->ActivatedBoost()->type, BoostType::None);
+  EXPECT_EQ(w.lm->ActivatedBoost(), BoostType::None);
   EXPECT_EQ(LevelManager::Economy.boostsSpent, std::vector<BoostType>{BoostType::FreeMove});
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// What the level controller shows of the screens around a level, in one place. The
+// screens answer it (menus/LevelScreens.cpp), so the controller names no screen; each
+// call does nothing for a screen that was not built (a headless run without screens).
+namespace Quillet::Scripts::Core {
+class LevelManager;
+}
+
+namespace Quillet::Scripts::Core::screens {
+
+enum class Menu { LevelStart, Failed, Complete, PreCompleteBanner, Pause };
+
+// The level start's "Play" (start the level) and the pre-failed menu's "Continue" (go on)
+// and "Close" (give up) call these controller actions; the screens put their checks in
+// front (a life to play, the gems to go on).
+void Wire(LevelManager& lm);
+void Show(Menu menu, bool show);
+// The pre-failed menu, in its out-of-moves form or in the form after a bomb went off.
+void ShowPreFailed(bool bomb);
+// Whether the pre-failed menu shows the bomb form (going on then winds the bombs back).
+bool PreFailedIsBomb();
+// Whether the pointer's press belongs to a button or a pop-up rather than to the field.
+bool PointerConsumed();
+
+}  // namespace Quillet::Scripts::Core::screens
