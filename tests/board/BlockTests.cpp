@@ -4,8 +4,8 @@
 
 #include "items/ItemMonster.h"
 #include "level/AssetRef.h"
-#include "targets/SubTargetContainer.h"
-#include "targets/Target.h"
+#include "level/SubTargetContainer.h"
+#include "level/Target.h"
 
 #include <span>
 #include <tuple>

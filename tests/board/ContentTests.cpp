@@ -6,7 +6,7 @@
 #include "level/LevelFormat.h"
 #include "matching/MarmaladeCombines.h"
 #include "platform/Animator.h"
-#include "targets/TargetEditorScriptable.h"
+#include "level/TargetEditorScriptable.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "level/ScriptableLevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "targets/TargetComponent.h"
-#include "targets/TargetKinds.h"
+#include "level/TargetComponent.h"
+#include "level/TargetKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // what is done to it.
 #include "level/LevelData.h"
 #include "platform/Resources.h"
-#include "targets/Target.h"
-#include "targets/TargetComponent.h"
+#include "level/Target.h"
+#include "level/TargetComponent.h"
 
 #include <nlohmann/json.hpp>
 

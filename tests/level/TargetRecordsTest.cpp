@@ -3,9 +3,9 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "targets/SubTargetContainer.h"
-#include "targets/TargetComponent.h"
-#include "targets/TargetKinds.h"
+#include "level/SubTargetContainer.h"
+#include "level/TargetComponent.h"
+#include "level/TargetKinds.h"
 
 #include <gtest/gtest.h>
 

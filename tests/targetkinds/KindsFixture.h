@@ -4,7 +4,7 @@
 #include "../turn/TurnFixture.h"
 
 #include "platform/Resources.h"
-#include "targets/Target.h"
+#include "level/Target.h"
 
 #include <memory>
 #include <string>
