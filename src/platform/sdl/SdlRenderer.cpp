@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 
 #include <SDL_ttf.h>
@@ -413,6 +414,11 @@ void SdlRenderer::DrawLine(const LineRenderer& r, Clip clip) {
 
 // ---- Text ----------------------------------------------------------------------------------
 
+namespace {
+// The font ships with the content.
+constexpr std::string_view kFontPath = "Fonts/DejaVuSans";
+}  // namespace
+
 TTF_Font* SdlRenderer::Font(int px, int outline) {
   if (ttfFailed_) return nullptr;
   if (!ttfStarted_) {
@@ -426,10 +432,11 @@ TTF_Font* SdlRenderer::Font(int px, int outline) {
   auto key = std::make_pair(px, outline);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(DEJAVU_FONT, px);
+  const std::string file = Resources::FileOf(kFontPath, ".ttf").string();
+  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
   if (!f) {
     ttfFailed_ = true;
-    Log::Error("renderer: cannot open the font {} ({}); text is not drawn", DEJAVU_FONT, TTF_GetError());
+    Log::Error("renderer: cannot open the font {} ({}); text is not drawn", file, TTF_GetError());
     return nullptr;
   }
   if (outline > 0) TTF_SetFontOutline(f, outline);

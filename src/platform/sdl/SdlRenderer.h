@@ -20,7 +20,8 @@
 //   (items that fall in from above the field stay hidden until they are inside it);
 //   VisibleOutsideMask sprites are drawn only outside it. Without a mask they draw whole.
 // - Lines: quads per segment with a bevel at each joint, width in world units.
-// - Text: DejaVu Sans through SDL2_ttf. A label's fontSize is in sprite pixels at 100
+// - Text: DejaVu Sans through SDL2_ttf, read from the content folder (the font ships with
+//   the game's content, "Fonts/DejaVuSans.ttf"). A label's fontSize is in sprite pixels at 100
 //   pixels per world unit (fontSize 50 is half a world unit tall, times the object's
 //   scale), so labels scale with the view like sprites do. The text is drawn centred
 //   vertically on the object's position and left-, centre- or right-aligned on it; lines
