@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,16 @@ struct CommonOptions {
   std::vector<std::string> screenshotsAt;
   // Open on the level start of --level instead of the level map.
   bool noMap = false;
+  // The developer keys (win, lose, restart, ...) on, whatever the content's settings say.
+  bool dev = false;
 };
 
-std::filesystem::path DefaultContentDir(const char* argv0);
+// Where the content folder is looked for when no --content is given, in order: beside
+// the installed program (<prefix>/share/glimmerdale/content), then, in a development
+// build run from its build folder, the source tree's.
+std::vector<std::filesystem::path> ContentCandidates(const char* argv0);
+// The first of them that holds content (a Levels folder).
+std::optional<std::filesystem::path> DefaultContentDir(const char* argv0);
 // The player data folder: --data, or the platform's per-user folder.
 std::filesystem::path DataDir(const CommonOptions& o);
 // Makes the data folder when it is missing. False, with one line in error, when it cannot

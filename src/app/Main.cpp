@@ -2,6 +2,7 @@
 #include "app/Commands.h"
 #include "app/Version.h"
 
+#include "platform/DebugSettings.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--screenshot-at", common.screenshotsAt, "FRAME:FILE: save that frame as a PNG file (repeatable)");
   app.add_flag("--no-map", common.noMap, "open on the level start of --level instead of the level map");
+  app.add_flag("--dev", common.dev, "turn the developer keys on (W wins, L loses, R restarts, ...)");
 
   auto* levels = app.add_subcommand("levels", "level content tools");
   auto* check = levels->add_subcommand("check", "validate every content file; exits non-zero on any problem");
@@ -73,8 +75,18 @@ int main(int argc, char** argv) {
   }
 
   spdlog::set_level(common.verbose ? spdlog::level::debug : spdlog::level::info);
-  if (!common.content.empty()) platform::Resources::SetRoot(common.content);
-  else platform::Resources::SetRoot(glimmerdale::app::DefaultContentDir(argv[0]));
+  platform::DebugSettings::ForceDeveloperKeys(common.dev);
+  if (!common.content.empty()) {
+    platform::Resources::SetRoot(common.content);
+  } else if (auto dir = glimmerdale::app::DefaultContentDir(argv[0])) {
+    platform::Resources::SetRoot(*dir);
+  } else if (!atlas->parsed()) {
+    std::string looked;
+    for (const auto& d : glimmerdale::app::ContentCandidates(argv[0])) looked += (looked.empty() ? "" : ", ") + d.string();
+    std::cerr << "glimmerdale: no content folder found (looked in " << looked << "); give one with --content DIR\n";
+    return 1;
+  }
+  spdlog::debug("content folder: {}", platform::Resources::Root().string());
 
   if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
   if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);

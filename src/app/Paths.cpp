@@ -8,15 +8,47 @@ namespace glimmerdale::app {
 
 namespace fs = std::filesystem;
 
-fs::path DefaultContentDir(const char* argv0) {
-  std::error_code ec;
-  // An installed game keeps content/ beside the program; a build tree finds the source's.
-  fs::path exe = fs::weakly_canonical(fs::path(argv0), ec);
-  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::is_directory(dir / "content" / "Levels", ec)) return dir / "content";
-    if (dir == dir.root_path()) break;
+namespace {
+
+// The folder the program was started from (SDL's base path), or argv[0]'s.
+fs::path ProgramDir(const char* argv0) {
+  if (char* base = SDL_GetBasePath()) {
+    fs::path dir(base);
+    SDL_free(base);
+    return dir;
   }
-  return fs::path(GD_SOURCE_DIR) / "content";
+  std::error_code ec;
+  return fs::weakly_canonical(fs::path(argv0), ec).parent_path();
+}
+
+bool IsContent(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir / "Levels", ec);
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+std::vector<fs::path> ContentCandidates(const char* argv0) {
+  const fs::path program = ProgramDir(argv0);
+  // Installed: <prefix>/bin/glimmerdale reads <prefix>/share/glimmerdale/content.
+  std::vector<fs::path> dirs{(program / GD_CONTENT_FROM_PROGRAM).lexically_normal()};
+#ifdef GD_DEV_CONTENT
+  // A development build run from its own build folder reads the source tree's content, so
+  // an edited level shows at the next start; a copy installed from it never does.
+  if (SameFolder(program, GD_BUILD_PROGRAM_DIR)) dirs.push_back(fs::path(GD_SOURCE_DIR) / "content");
+#endif
+  return dirs;
+}
+
+std::optional<fs::path> DefaultContentDir(const char* argv0) {
+  for (const fs::path& dir : ContentCandidates(argv0))
+    if (IsContent(dir)) return dir;
+  return std::nullopt;
 }
 
 fs::path DataDir(const CommonOptions& o) {
