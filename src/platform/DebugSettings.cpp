@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -51,6 +52,7 @@ std::string FileName() { return std::string(DebugSettings::kResourcePath) + ".js
 struct Cache {
   std::mutex m;
   std::map<std::string, DebugSettings> byFile;
+  std::atomic<bool> forceDeveloperKeys = false;
 };
 Cache& TheCache() {
   static Cache c;
@@ -127,17 +129,23 @@ DebugSettings DebugSettings::Load(ContentErrors& errs) {
 DebugSettings DebugSettings::Load() {
   const std::string key = Resources::FileOf(kResourcePath).string();
   auto& c = TheCache();
+  auto forced = [&c](DebugSettings d) {
+    if (c.forceDeveloperKeys) d.enableHotkeys = true;
+    return d;
+  };
   {
     std::lock_guard g(c.m);
-    if (auto it = c.byFile.find(key); it != c.byFile.end()) return it->second;
+    if (auto it = c.byFile.find(key); it != c.byFile.end()) return forced(it->second);
   }
   DebugSettings d;
   if (auto j = Resources::LoadJson(kResourcePath)) d = FromJson(*j, FileName(), nullptr);
   else if (!Resources::Exists(kResourcePath)) Log::Warn("{} not found: using the default debug settings", FileName());
   std::lock_guard g(c.m);
   c.byFile.emplace(key, d);
-  return d;
+  return forced(d);
 }
+
+void DebugSettings::ForceDeveloperKeys(bool on) { TheCache().forceDeveloperKeys = on; }
 
 bool DebugSettings::Validate(ContentErrors& errs) {
   const size_t before = errs.size();

@@ -53,6 +53,9 @@ struct DebugSettings {
   static bool Validate(ContentErrors& errs);
   // Forgets the cached record (after the content folder or the file changed).
   static void ClearCache();
+  // The developer keys for this run whatever the record says (the program's --dev): the
+  // shipped record has them off, so a player's W never wins a level.
+  static void ForceDeveloperKeys(bool on);
 
   // From a parsed record; problems go to errs (when given, else to the log).
   static DebugSettings FromJson(const nlohmann::json& j, std::string_view file, ContentErrors* errs);

@@ -257,4 +257,31 @@ TEST(Play, ALostLevelCostsALifeThatComesBackWithTime) {
   fs::remove_all(dir);
 }
 
+// The developer keys ship switched off: W wins the level only in a run with --dev.
+TEST(Play, TheWinKeyWinsOnlyWithDev) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-dev-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  std::ofstream(dir / "content" / "Levels" / "Level_1.json") << kShortLevel;
+  std::ofstream(dir / "script.json") << R"([
+    {"frame": 20, "do": "tap", "at": {"object": "MenuPlay/Play"}},
+    {"frame": 200, "do": "key", "key": "W"}
+  ])";
+  for (const bool dev : {false, true}) {
+    SCOPED_TRACE(dev ? "--dev" : "no --dev");
+    const fs::path data = dir / (dev ? "dev" : "player");
+    ClaimedToday(data);
+    const std::string cmd = std::string("LSAN_OPTIONS=exitcode=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software '") +
+                            GD_GAME_BINARY + "' --content '" + (dir / "content").string() + "' --data '" + data.string() +
+                            "' --seed 3 --level 1 --frames 420 --input-script '" + (dir / "script.json").string() + "'" +
+                            (dev ? " --dev" : "") + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    platform::PlayerPrefs::Open(data / "prefs.sqlite");
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("Level.001.StarsCount") > 0, dev);
+    platform::PlayerPrefs::Close();
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
