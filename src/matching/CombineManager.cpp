@@ -12,9 +12,16 @@ namespace Quillet::Scripts::System::Combiner {
 
 using Level::FieldBoard;
 
+namespace {
+// A multicolour item keeps the colour it was made with and an ingredient has none worth
+// reading: neither ever stands in a line of plain items, on either end of it.
+bool LinesUp(const Item* i) {
+  return i->Combinable && i->currentType != ItemsTypes::INGREDIENT && i->currentType != ItemsTypes::MULTICOLOR;
+}
+}  // namespace
+
 bool CheckColor(const Item* item, const Item* nextItem) {
-  return nextItem && item && item->Combinable && nextItem->Combinable && item->color() == nextItem->color() &&
-         nextItem->currentType != ItemsTypes::INGREDIENT && nextItem->currentType != ItemsTypes::MULTICOLOR;
+  return nextItem && item && LinesUp(item) && LinesUp(nextItem) && item->color() == nextItem->color();
 }
 
 // ---- CombineMap ----------------------------------------------------------------------

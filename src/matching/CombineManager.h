@@ -81,8 +81,8 @@ class CombineManager {
   size_t arenaUsed_ = 0;
 };
 
-// Whether two items go together in a line: both combinable, the same colour, and the
-// second neither an ingredient nor a multicolour item.
+// Whether two items go together in a line: both combinable, the same colour, and neither
+// an ingredient nor a multicolour item.
 bool CheckColor(const Item* item, const Item* nextItem);
 
 }  // namespace Quillet::Scripts::System::Combiner

@@ -106,14 +106,22 @@ TEST_F(MatchFixture, RunsBreakAtWallsHolesAndItemsThatDoNotMatchByColour) {
   Board({"0 0 0 1", "1 2 3 4", "2 3 4 1"}, {". .> .< .", ". . . .", ". . . ."});
   EXPECT_TRUE(manager.GetCombines(*field).empty());
 
-  // An ingredient or multicolour item never continues a run (it may still end one).
+  // An ingredient or multicolour item never stands in a run, in its middle or at either
+  // end (a new multicolour item keeps the colour of the items it was made from).
   Board({"0 0 0 1 2", "1 2 3 4 0", "2 3 4 0 1"});
-  At(1, 0)->currentType = ItemsTypes::INGREDIENT;
-  EXPECT_TRUE(manager.GetCombines(*field).empty());
-  At(1, 0)->currentType = ItemsTypes::MULTICOLOR;
-  EXPECT_TRUE(manager.GetCombines(*field).empty());
-  At(1, 0)->currentType = ItemsTypes::NONE;
+  for (int col : {0, 1, 2}) {
+    SCOPED_TRACE(col);
+    for (ItemsTypes kind : {ItemsTypes::INGREDIENT, ItemsTypes::MULTICOLOR}) {
+      At(col, 0)->currentType = kind;
+      EXPECT_TRUE(manager.GetCombines(*field).empty());
+    }
+    At(col, 0)->currentType = ItemsTypes::NONE;
+  }
   EXPECT_EQ(manager.GetCombines(*field).size(), 1u);
+  // Two of its colour above a multicolour item are no column of three either.
+  Board({"0 1 2", "0 2 3", "0 3 4"});
+  At(0, 2)->currentType = ItemsTypes::MULTICOLOR;
+  EXPECT_TRUE(manager.GetCombines(*field).empty());
 
   // Falling and destroying items take no part.
   At(1, 0)->falling = true;
