@@ -208,6 +208,12 @@ class Item : public ItemBehaviour,
   bool IsSwitchBonus() const;
   // The matches through this item's square (copies; combo grows by their number).
   std::vector<System::Combiner::Combine> GetMatchesAround();
+  // Whether the player's swap of this item with `other` would stand, by the rules the
+  // swap itself applies (a line or bonus shape at either cell, a bonus pair, a
+  // multicolour item, no pair that is never swapped; both cells let items out, and no
+  // wall between them), the free-move booster left aside. The two are exchanged in the
+  // model for the question and put back before it returns: nothing else changes.
+  bool WouldSwapStand(Item& other);
   // The idle nudge along the square's fall direction (hints); callback may run often.
   platform::Routine DirectionAnimation(std::function<void()> callback);
 

@@ -74,26 +74,51 @@ bool Item::NotContainsBoth(ItemsTypes type1, ItemsTypes type2) const {
   return currentType != type1 && (!other || other->currentType != type2);
 }
 
-bool Item::IsSwitchBonus() const {
-  const Item* other = switchItem.get();
-  if (!other) return false;
-  const ItemsTypes t1 = currentType, t2 = other->currentType;
+namespace {
+// The two kinds form a bonus combination by themselves.
+bool IsSwitchBonusPair(const Item& a, const Item& b) {
+  const ItemsTypes t1 = a.currentType, t2 = b.currentType;
   if (t1 == ItemsTypes::MULTICOLOR || t2 == ItemsTypes::MULTICOLOR) {
-    if (Combinable || other->Combinable) return true;
+    if (a.Combinable || b.Combinable) return true;
     if (t1 == ItemsTypes::MULTICOLOR && t2 == ItemsTypes::MULTICOLOR) return true;
   }
   if (t1 == ItemsTypes::NONE) return false;
   for (ItemsTypes t : {t1, t2})
     if (t == ItemsTypes::Monster || t == ItemsTypes::TimeBomb || t == ItemsTypes::INGREDIENT) return false;
   if (t2 == ItemsTypes::NONE) return false;
-  return Combinable && other->Combinable;
+  return a.Combinable && b.Combinable;
 }
 
-std::vector<Combine> Item::GetMatchesAround() {
+// The pairs that are never swapped (either order).
+bool ForbiddenPair(const Item& a, const Item& b) {
+  using T = ItemsTypes;
+  static const std::pair<T, T> pairs[] = {
+      {T::MULTICOLOR, T::INGREDIENT}, {T::MULTICOLOR, T::SPIRAL},     {T::TimeBomb, T::TimeBomb},
+      {T::Monster, T::Monster},       {T::Monster, T::TimeBomb},      {T::MULTICOLOR, T::TimeBomb},
+      {T::Monster, T::SPIRAL},        {T::Monster, T::INGREDIENT},    {T::Monster, T::PACKAGE},
+      {T::Monster, T::HORIZONTAL_STRIPED}, {T::Monster, T::VERTICAL_STRIPED}, {T::Monster, T::MARMALADE}};
+  for (auto [x, y] : pairs)
+    if ((a.currentType == x && b.currentType == y) || (a.currentType == y && b.currentType == x)) return true;
+  return false;
+}
+
+// The swap's verdict once the two stand exchanged in the model; `matched`: the exchange
+// made a match at either cell.
+bool SwapStands(const Item& dragged, const Item& other, bool matched, bool freeMove) {
+  const ItemsTypes t1 = dragged.currentType, t2 = other.currentType;
+  const bool reason = matched || IsSwitchBonusPair(dragged, other) || freeMove || t1 == ItemsTypes::MULTICOLOR ||
+                      t2 == ItemsTypes::MULTICOLOR;
+  const bool lonelyBonus = !matched && (IsBonusOrMonster(t1) || IsBonusOrMonster(t2)) &&
+                           (!dragged.CombinableWithBonus || !other.CombinableWithBonus);
+  return reason && !ForbiddenPair(dragged, other) && !lonelyBonus;
+}
+
+// The matches through an item's square, as the swap and a landing see them.
+std::vector<Combine> MatchesAround(Item& item) {
   std::vector<Combine> out;
-  if (!square) return out;
+  if (!item.square) return out;
   std::unordered_set<Item*> counted;
-  std::vector<Item*> items = square->FindMatchesAround(System::Combiner::FindSeparating::NONE, 3, counted);
+  std::vector<Item*> items = item.square->FindMatchesAround(System::Combiner::FindSeparating::NONE, 3, counted);
   if (items.empty()) return out;
   auto& cm = Matcher();
   Combine* c = cm.NewCombine();
@@ -102,8 +127,42 @@ std::vector<Combine> Item::GetMatchesAround() {
   for (Item* i : c->items) map.Set(i, c);
   for (Combine* r : cm.CheckCombines(map, {c}))
     if (r) out.push_back(*r);
+  return out;
+}
+}  // namespace
+
+bool Item::IsSwitchBonus() const {
+  const Item* other = switchItem.get();
+  return other && IsSwitchBonusPair(*this, *other);
+}
+
+std::vector<Combine> Item::GetMatchesAround() {
+  std::vector<Combine> out = MatchesAround(*this);
   if (auto* lm = turn::Controller()) lm->combo += int(out.size());
   return out;
+}
+
+bool Item::WouldSwapStand(Item& other) {
+  Blocks::Square* from = square;
+  Blocks::Square* to = other.square;
+  if (!from || !to || &other == this || from->item != this || to->item != &other) return false;
+  if (!from->CanGoOut() || !to->CanGoOut()) return false;
+  const auto around = from->GetAllNeghborsCross();
+  if (std::find(around.begin(), around.end(), to) == around.end()) return false;
+  // The combinations the question makes are given back to the matcher afterwards.
+  auto& cm = Matcher();
+  const size_t mark = cm.ArenaMark();
+  from->item = &other;
+  to->item = this;
+  square = to;
+  other.square = from;
+  const bool matched = !MatchesAround(*this).empty() || !MatchesAround(other).empty();
+  square = from;
+  other.square = to;
+  from->item = this;
+  to->item = &other;
+  cm.ReleaseArena(mark);
+  return SwapStands(*this, other, matched, false);
 }
 
 // The neighbour a drag vector points to (it points against the finger), and the
@@ -174,18 +233,6 @@ platform::Routine SwapMotion(platform::Ref<Item> dragged, platform::Ref<Item> ot
   } while (dist < 1);
 }
 
-// The pairs that are never swapped (either order).
-bool ForbiddenPair(const Item& a) {
-  using T = ItemsTypes;
-  static const std::pair<T, T> pairs[] = {
-      {T::MULTICOLOR, T::INGREDIENT}, {T::MULTICOLOR, T::SPIRAL},     {T::TimeBomb, T::TimeBomb},
-      {T::Monster, T::Monster},       {T::Monster, T::TimeBomb},      {T::MULTICOLOR, T::TimeBomb},
-      {T::Monster, T::SPIRAL},        {T::Monster, T::INGREDIENT},    {T::Monster, T::PACKAGE},
-      {T::Monster, T::HORIZONTAL_STRIPED}, {T::Monster, T::VERTICAL_STRIPED}, {T::Monster, T::MARMALADE}};
-  for (auto [x, y] : pairs)
-    if (a.ContainsBoth(x, y)) return true;
-  return false;
-}
 }  // namespace
 
 // Steps 9 and 11-13 of both swap routines: staging, bonus placement, destruction.
@@ -254,12 +301,7 @@ platform::Routine Item::Switching() {
   co_await SwapMotion(self, other, startPos, target, false);
   if (!self || !other) co_return;
 
-  const ItemsTypes t1 = currentType, t2 = other->currentType;
-  const bool reason = !combines2.empty() || IsSwitchBonus() || turn::FreeMoveActive() ||
-                      t1 == ItemsTypes::MULTICOLOR || t2 == ItemsTypes::MULTICOLOR;
-  const bool lonelyBonus = combines2.empty() && (IsBonusOrMonster(t1) || IsBonusOrMonster(t2)) &&
-                           (!CombinableWithBonus || !other->CombinableWithBonus);
-  const bool accepted = reason && !ForbiddenPair(*this) && !lonelyBonus;
+  const bool accepted = SwapStands(*this, *other, !combines2.empty(), turn::FreeMoveActive());
 
   if (!accepted) {
     square = backup0;

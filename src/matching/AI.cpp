@@ -117,10 +117,14 @@ bool AI::CheckSquare(Square* sq, int colour, bool moveThis) {
   return true;
 }
 
-void AI::Show(Item* moved, Vector3 dir) {
-  tipItem = moved;
+bool AI::Show(Item* tip, Item* moved, Item* into, Vector3 dir) {
+  // A pattern only says where a line could be; the swap's own rules say whether the
+  // game would take the move (a wall, a pair never swapped, a shape without a bonus).
+  if (!moved || !into || !moved->WouldSwapStand(*into)) return false;
+  tipItem = tip;
   vDirection = dir;
   showTip(currentPreCombine);
+  return true;
 }
 
 void AI::CheckPossibleCombines() {
@@ -160,6 +164,7 @@ platform::Routine AI::SearchPass() {
       for (int y = 0; y < maxRow && !shown; ++y) shown = TryAnchor(c, x, y);
   }
   if (!gotTip) MulticolorMove();
+  if (!gotTip && State() == GameState::Playing) AnyStandingSwap();
   if (!DragBlocked() && !gotTip && !field->DestroyingItemsExist()) {
     bool moving = false;
     for (Item* it : field->GetItems())
@@ -208,10 +213,9 @@ bool AI::LinePatterns(Square* a, int colour, int x, int y) {
     CheckSquare(GetSquare(y + l.mr, x + l.mc, a), colour, true);
     CheckSquare(GetSquare(y + l.p1r, x + l.p1c, a), colour);
     CheckSquare(GetSquare(y + l.p2r, x + l.p2c, a), colour);
-    if (currentPreCombine.size() == 3 && CanMoveIn(a)) {
-      Show(currentPreCombine.front(), l.dir);
+    if (currentPreCombine.size() == 3 && CanMoveIn(a) &&
+        Show(currentPreCombine.front(), currentPreCombine.front(), a->item, l.dir))
       return true;
-    }
   }
   return false;
 }
@@ -248,10 +252,9 @@ bool AI::SquarePatterns(Square* a, int colour) {
   };
   for (const Pattern& p : patterns) {
     currentPreCombine.clear();
-    if (CheckMatrix(a, p.m, colour, p.find)) {
-      Show(currentPreCombine.front(), vDirection);
-      return true;
-    }
+    if (!CheckMatrix(a, p.m, colour, p.find)) continue;
+    Square* moved = GetRelativeSquare(a, GetDirection(p.find));
+    if (Show(currentPreCombine.front(), moved->item, a->item, vDirection)) return true;
   }
   return false;
 }
@@ -279,8 +282,7 @@ bool AI::CrossPattern(Square* a, int colour) {
     Item* moved = currentPreCombine[2];
     if (!moved->square || !CanMoveOut(moved->square)) return false;
     const bool right = moved->transform().position().x <= currentPreCombine[0]->transform().position().x;
-    Show(moved, right ? kRight : kLeft);
-    return true;
+    return Show(moved, moved, a->item, right ? kRight : kLeft);
   }
   if (v < h) {
     Item* moved = currentPreCombine[0];
@@ -290,8 +292,7 @@ bool AI::CrossPattern(Square* a, int colour) {
     auto g = byY.begin();
     const int first = g->second;
     const int second = ++g != byY.end() ? g->second : 0;
-    Show(moved, second < first ? kDown : kUp);
-    return true;
+    return Show(moved, moved, a->item, second < first ? kDown : kUp);
   }
   return false;
 }
@@ -308,8 +309,7 @@ bool AI::BonusPairPattern(Square* a) {
     if (!other->Combinable || !CanMoveOut(n)) return false;
     currentPreCombine = {it, other};
     const Vector3 d = other->transform().position() - it->transform().position();
-    Show(it, d.normalized());
-    return true;
+    return Show(it, it, other, d.normalized());
   }
   return false;
 }
@@ -322,12 +322,31 @@ bool AI::MulticolorMove() {
     if (it->currentType != ItemsTypes::MULTICOLOR) continue;
     if (!it->square || !CanMoveOut(it->square)) return false;
     for (Square* n : it->square->GetAllNeghborsCross())
-      if (n && n->item && CanMoveOut(n)) {
+      if (n && n->item && CanMoveOut(n) && it->WouldSwapStand(*n->item)) {
         currentPreCombine = {n->item, it};
         showTip(currentPreCombine);
         return true;
       }
     return false;
+  }
+  return false;
+}
+
+bool AI::AnyStandingSwap() {
+  LevelManager* lm = LevelManager::THIS.get();
+  Level::FieldBoard* f = lm ? lm->field() : nullptr;
+  if (!f) return false;
+  for (Square* a : f->squaresArray) {
+    if (!a || !a->item) continue;
+    for (Square* b : {a->GetNeighborRight(true, false), a->GetNeighborBottom(true, false)}) {
+      if (!b || !b->item || !a->item->WouldSwapStand(*b->item)) continue;
+      currentPreCombine = {a->item, b->item};
+      tipItem = a->item;
+      // Up is toward the row above.
+      vDirection = {float(b->col - a->col), float(a->row - b->row), 0};
+      showTip(currentPreCombine);
+      return true;
+    }
   }
   return false;
 }

@@ -69,13 +69,17 @@ class AI : public platform::Component {
   bool CrossPattern(Square* a, int colour);
   bool BonusPairPattern(Square* a);
   bool MulticolorMove();
+  // Any swap the game would take, where no pattern pointed at one (the patterns miss a
+  // move into a cell whose four neighbours share the moved item's colour).
+  bool AnyStandingSwap();
 
   Square* At(int col, int row) const;
   Square* GetSquare(int row, int col, Square* anchor) const;
   Square* GetRelativeSquare(Square* sq, platform::Vector2Int offset) const;
   bool CheckColorCondition(Square* sq, int colour) const;
   bool CheckSquare(Square* sq, int colour, bool moveThis = false);
-  void Show(Item* moved, platform::Vector3 dir);
+  // Shows the hint when swapping `moved` into `into`'s cell would stand; false otherwise.
+  bool Show(Item* tip, Item* moved, Item* into, platform::Vector3 dir);
 
   Item* tipItem = nullptr;
   platform::RoutineHandle tipRoutine_;

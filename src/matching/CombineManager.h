@@ -10,6 +10,7 @@
 #include "matching/BonusItemCombiner.h"
 #include "matching/Combine.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -71,6 +72,11 @@ class CombineManager {
   Combine* MergeCombines(Combine* comb1, Combine* comb2);
   // A fresh combination owned by the manager (valid until the next whole-field search).
   Combine* NewCombine();
+  // For a question that makes combinations only to look at them (would this swap stand?):
+  // the combinations made after ArenaMark() are given back by ReleaseArena(mark), so an
+  // idle field asked again and again does not keep growing the manager.
+  size_t ArenaMark() const { return arenaUsed_; }
+  void ReleaseArena(size_t mark) { arenaUsed_ = std::min(arenaUsed_, mark); }
 
  private:
   void CheckMatches(Item* item, Level::FieldBoard& field);

@@ -55,7 +55,26 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
       for (int x = left; x <= right; ++x) add({x, r});
     if (v >= 3)
       for (int y = up; y <= down; ++y) add({c, y});
-    return (h >= 3 ? h : 0) + (v >= 3 ? v : 0);
+    if (h >= 3 || v >= 3) return (h >= 3 ? h : 0) + (v >= 3 ? v : 0);
+    // No line: a square of four of the colour (it makes a marmalade).
+    for (int dc = -1; dc <= 0; ++dc)
+      for (int dr = -1; dr <= 0; ++dr) {
+        const int x = c + dc, y = r + dr;
+        if (x < 0 || y < 0 || x + 1 >= cols || y + 1 >= rows) continue;
+        if (at(x, y).colour != colour || at(x + 1, y).colour != colour || at(x, y + 1).colour != colour ||
+            at(x + 1, y + 1).colour != colour)
+          continue;
+        for (platform::Vector2Int p : {platform::Vector2Int{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}}) add(p);
+        return 4;
+      }
+    return 0;
+  };
+  // Whether the colour now at (c, r) has a neighbour of its colour: no match without one.
+  auto partnered = [&](int c, int r) {
+    const int colour = at(c, r).colour;
+    if (colour < 0) return false;
+    return (c > 0 && at(c - 1, r).colour == colour) || (c < cols - 1 && at(c + 1, r).colour == colour) ||
+           (r > 0 && at(c, r - 1).colour == colour) || (r < rows - 1 && at(c, r + 1).colour == colour);
   };
   std::vector<SwapMove> out;
   for (int r = rows - 1; r >= 0; --r)
@@ -68,15 +87,21 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
         if (!a.movable || !b.movable) continue;
         SwapMove m{{c, r}, {c2, r2}};
         m.bonus = a.kind == ItemsTypes::MULTICOLOR || b.kind == ItemsTypes::MULTICOLOR || (IsBonus(a.kind) && IsBonus(b.kind));
+        std::swap(a, b);
+        const bool maybe = a.kind != ItemsTypes::NONE || b.kind != ItemsTypes::NONE || partnered(c, r) || partnered(c2, r2);
         if (a.colour != b.colour) {
-          std::swap(a, b);
           m.linedFrom = lined(c, r, m.lineCells);
           m.linedTo = lined(c2, r2, m.lineCells);
           m.colourFrom = a.colour;
           m.colourTo = b.colour;
-          std::swap(a, b);
         }
-        if (m.bonus || m.linedFrom || m.linedTo) out.push_back(m);
+        std::swap(a, b);
+        // The grid only ranks the move; whether the game takes it is the swap's own
+        // question (walls, pairs never swapped, shapes that earn nothing).
+        if (!maybe) continue;
+        Items::Item* first = f.GetSquare(c, r)->item;
+        Items::Item* second = f.GetSquare(c2, r2)->item;
+        if (first && second && first->WouldSwapStand(*second)) out.push_back(m);
       }
   return out;
 }

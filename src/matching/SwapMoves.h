@@ -1,8 +1,9 @@
 #pragma once
-// The swaps that would do something on a settled field: two neighbouring items whose
-// exchange lines up three or more of a colour, a multicolour item next to any item, or
-// two bonus items side by side. The level controller asks it whether any move is left
-// (no move: the field is regenerated); the headless bot picks its moves from it.
+// The swaps the game would take on a settled field, judged by the swap's own rules
+// (Item::WouldSwapStand): two neighbouring items whose exchange lines up three or more of
+// a colour or makes a bonus shape, a multicolour item next to an item it may be swapped
+// with, or two bonus items side by side. The level controller asks it whether any move is
+// left (no move: the field is regenerated); the headless bot picks its moves from it.
 #include "platform/Math.h"
 
 #include <vector>
@@ -14,7 +15,8 @@ namespace Quillet::Scripts::System {
 struct SwapMove {
   platform::Vector2Int from;  // (col, row); `to` is its right or lower neighbour
   platform::Vector2Int to;
-  // Items lined up at `from` and at `to` after the exchange (0: no line there).
+  // Items lined up at `from` and at `to` after the exchange (0: no line there; a square
+  // of four counts 4).
   int linedFrom = 0;
   int linedTo = 0;
   // The colours that end up at `from` and at `to` (-1: none).

@@ -106,12 +106,13 @@ TEST(BonusKinds, SwappedBonusPairs) {
 TEST(BonusKinds, AMulticolourWithAPlainItemRemovesThatColour) {
   BonusLevel level;
   level.Bonuses({{3, 3, ItemsTypes::MULTICOLOR}});
-  const int colour = ColourAt(4, 3);
+  // The partner above: once its colour has gone, what falls in makes no line or square.
+  const int colour = ColourAt(3, 2);
   std::vector<Ref<Item>> ofColour, others;
   for (auto& [at, item] : level.start)
     if (at != std::pair{3, 3}) (item->color() == colour ? ofColour : others).push_back(item);
   ASSERT_EQ(ofColour.size(), 10u);
-  ASSERT_TRUE(level.w.Drag(3, 3, Dir::Right));
+  ASSERT_TRUE(level.w.Drag(3, 3, Dir::Up));
   // Two at a time, 0.2 s apart: after the swap and the first pair, most are still there.
   level.w.engine.RunSeconds(0.3f);
   int goneEarly = 0;

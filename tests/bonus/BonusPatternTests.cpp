@@ -116,7 +116,7 @@ TEST(BonusPatterns, ALocalPatchKeepsOnlyTheCellsOfItsShape) {
   EXPECT_EQ(result[0]->nextType, ItemsTypes::VERTICAL_STRIPED);
   EXPECT_EQ(CellSet(result[0]->items), (std::set<std::string>{"0,0", "1,0", "2,0", "3,0"}));
 
-  // A 2 x 3 block is no shape: trimmed to a line of three.
+  // A 2 x 3 block holds a square: a marmalade made of four of it.
   FieldBoard* g = Painted(w, {"0 0 0 1", "0 0 0 2", "1 2 3 4"});
   patch = g->GetSquare(0, 0)->FindMatchesAround(FindSeparating::NONE, 3, g->countedSquares);
   ASSERT_EQ(patch.size(), 6u);
@@ -125,8 +125,20 @@ TEST(BonusPatterns, ALocalPatchKeepsOnlyTheCellsOfItsShape) {
   CombineMap map2;
   result = m.CheckCombines(map2, {block});
   ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0]->nextType, ItemsTypes::MARMALADE);
+  EXPECT_EQ(result[0]->items.size(), 4u);
+
+  // Three across with one below the middle is no shape: trimmed to the line of three.
+  FieldBoard* t = Painted(w, {"0 0 0 1", "1 0 2 3", "1 2 3 4"});
+  patch = t->GetSquare(0, 0)->FindMatchesAround(FindSeparating::NONE, 3, t->countedSquares);
+  ASSERT_EQ(patch.size(), 4u);
+  Combine* tee = m.NewCombine();
+  tee->ConvertToCombine(&patch);
+  CombineMap map3;
+  result = m.CheckCombines(map3, {tee});
+  ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0]->nextType, ItemsTypes::NONE);
-  EXPECT_EQ(result[0]->items.size(), 3u);
+  EXPECT_EQ(CellSet(result[0]->items), (std::set<std::string>{"0,0", "1,0", "2,0"}));
 }
 
 TEST(BonusPatterns, PriorityRotationsAndPlacementDecideTheKind) {
@@ -199,14 +211,14 @@ TEST(BonusPatterns, BaseNodesAndAuthoredData) {
   EXPECT_EQ(p.itemType, ItemsTypes::PACKAGE);
   EXPECT_EQ(p.matrix.size(), 1u);
 
-  // The shipped templates: four kinds carry patterns, in this order of priority.
+  // The shipped templates: five kinds carry patterns, in this order of priority.
   platform::Resources::SetRoot(GD_CONTENT_DIR);
   BonusItemCombiner shipped;
   std::vector<ItemsTypes> order;
   for (const auto& entry : shipped.bonusCombinesPatterns)
     if (order.empty() || order.back() != entry.itemType) order.push_back(entry.itemType);
   EXPECT_EQ(order, (std::vector<ItemsTypes>{ItemsTypes::MULTICOLOR, ItemsTypes::PACKAGE, ItemsTypes::HORIZONTAL_STRIPED,
-                                            ItemsTypes::VERTICAL_STRIPED}));
+                                            ItemsTypes::VERTICAL_STRIPED, ItemsTypes::MARMALADE}));
   for (const auto& entry : shipped.bonusCombinesPatterns) {
     const bool striped =
         entry.itemType == ItemsTypes::HORIZONTAL_STRIPED || entry.itemType == ItemsTypes::VERTICAL_STRIPED;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace turn_test;  // NOLINT: the test vocabulary
@@ -55,6 +57,57 @@ TEST(HintSearch, TwoBonusItemsSideBySideAreAMove) {
   EXPECT_EQ(ai->GetCombine()[0], w.At(0, 1));
   EXPECT_EQ(ai->GetCombine()[1], w.At(1, 1));
   EXPECT_EQ(ai->noMatchReports, 0);
+}
+
+// Every hint the search shows is a swap the game takes, and no move it could take is
+// missed: the line and cross patterns do not see an item moving into a cell whose four
+// neighbours share its colour, and the square patterns point at moves that only finish
+// a square of four.
+TEST(HintSearch, HintsOnlyMovesTheGameTakesAndMissesNone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int col, row;  // the item the only move takes
+    Dir dir;
+    ItemsTypes made;  // what the move leaves behind at the cell it moves into
+  };
+  const Case cases[] = {
+      // Any 0 moving into the middle makes a T of four.
+      {"into a cell ringed by its colour",
+       {"^1 ^0 ^2",
+        ".0 .3 .0",
+        ".2 .0 .1"},
+       1, 0, Dir::Down, ItemsTypes::NONE},
+      // The 0 at (3, 1) moving left finishes a square; the wire keeps the 0 above the gap
+      // from dropping into it (which would make a row), the hole keeps the mover from
+      // going up (which would make the top row).
+      {"finishing a square of four",
+       {"^1 ^0 W^0 #",
+        ".2 .0 .3  ^0",
+        ".3 .1 .4  .2"},
+       3, 1, Dir::Left, ItemsTypes::MARMALADE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TurnWorld w;
+    w.Field(c.rows);
+    AI* ai = AddSearch(w);
+    ASSERT_TRUE(w.Start());
+    ASSERT_TRUE(w.engine.RunUntil([&] { return ai->gotTip; }, 3.f));
+    EXPECT_EQ(ai->noMatchReports, 0);
+    EXPECT_EQ(w.lm->gameStatus(), GameState::Playing) << "no reshuffle while a move exists";
+    ASSERT_GE(ai->GetCombine().size(), 2u);
+    const auto& hinted = ai->GetCombine();
+    EXPECT_NE(std::find(hinted.begin(), hinted.end(), w.At(c.col, c.row)), hinted.end());
+    ASSERT_TRUE(w.Move(c.col, c.row, c.dir)) << "the hinted move is taken";
+    if (c.made != ItemsTypes::NONE) {
+      const int tc = c.col + (c.dir == Dir::Left ? -1 : c.dir == Dir::Right ? 1 : 0);
+      const int tr = c.row + (c.dir == Dir::Up ? -1 : c.dir == Dir::Down ? 1 : 0);
+      Item* made = w.At(tc, tr);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->currentType, c.made);
+    }
+  }
 }
 
 TEST(HintSearch, AFieldWithoutMovesIsReportedOnceAndRegenerated) {

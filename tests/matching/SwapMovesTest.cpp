@@ -11,7 +11,7 @@ using namespace board_test;  // NOLINT: the board vocabulary
 using Quillet::Scripts::System::FindSwapMoves;
 using Quillet::Scripts::System::HasPossibleMove;
 
-TEST(SwapMoves, FindsTheSwapsThatLineUpThree) {
+TEST(SwapMoves, FindsTheSwapsTheGameTakes) {
   struct Case {
     const char* name;
     std::vector<std::string> rows;
@@ -24,6 +24,12 @@ TEST(SwapMoves, FindsTheSwapsThatLineUpThree) {
       {"none", {".0 .1 .2", ".1 .2 .0", ".2 .0 .1"}, 0},
       // A hole between breaks the line.
       {"hole", {".0 .0 # .1", ".1 .2 . .0"}, 0},
+      // The cells on each side of the wall fall toward it; the swap would line up three
+      // across it, which the game does not take.
+      {"wall", {".0 .0> .1<", ".1 .2 .0"}, 0},
+      // Moving (3, 1) left finishes a square of four (a marmalade); the wire and the hole
+      // keep the two moves that would make a line instead.
+      {"square", {".1 .0 W0 #", ".2 .0 .3 .0", ".3 .1 .4 .2"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
