@@ -101,44 +101,36 @@ TEST(BonusPatterns, TheShippedTemplatesGiveEveryShapeItsBonus) {
 }
 
 TEST(BonusPatterns, ALocalPatchKeepsOnlyTheCellsOfItsShape) {
-  // Four across with a fifth item hanging below the second: a line of four, the extra
-  // item is left out.
-  std::optional<BoardWorld> w;
-  FieldBoard* f = Painted(w, {"0 0 0 0 1", "1 0 2 3 4", "2 3 4 1 2"});
-  CombineManager m;
-  auto patch = f->GetSquare(0, 0)->FindMatchesAround(FindSeparating::NONE, 3, f->countedSquares);
-  ASSERT_EQ(patch.size(), 5u);
-  Combine* c = m.NewCombine();
-  c->ConvertToCombine(&patch);
-  CombineMap map;
-  auto result = m.CheckCombines(map, {c});
-  ASSERT_EQ(result.size(), 1u);
-  EXPECT_EQ(result[0]->nextType, ItemsTypes::VERTICAL_STRIPED);
-  EXPECT_EQ(CellSet(result[0]->items), (std::set<std::string>{"0,0", "1,0", "2,0", "3,0"}));
-
-  // A 2 x 3 block holds a square: a marmalade made of four of it.
-  FieldBoard* g = Painted(w, {"0 0 0 1", "0 0 0 2", "1 2 3 4"});
-  patch = g->GetSquare(0, 0)->FindMatchesAround(FindSeparating::NONE, 3, g->countedSquares);
-  ASSERT_EQ(patch.size(), 6u);
-  Combine* block = m.NewCombine();
-  block->ConvertToCombine(&patch);
-  CombineMap map2;
-  result = m.CheckCombines(map2, {block});
-  ASSERT_EQ(result.size(), 1u);
-  EXPECT_EQ(result[0]->nextType, ItemsTypes::MARMALADE);
-  EXPECT_EQ(result[0]->items.size(), 4u);
-
-  // Three across with one below the middle is no shape: trimmed to the line of three.
-  FieldBoard* t = Painted(w, {"0 0 0 1", "1 0 2 3", "1 2 3 4"});
-  patch = t->GetSquare(0, 0)->FindMatchesAround(FindSeparating::NONE, 3, t->countedSquares);
-  ASSERT_EQ(patch.size(), 4u);
-  Combine* tee = m.NewCombine();
-  tee->ConvertToCombine(&patch);
-  CombineMap map3;
-  result = m.CheckCombines(map3, {tee});
-  ASSERT_EQ(result.size(), 1u);
-  EXPECT_EQ(result[0]->nextType, ItemsTypes::NONE);
-  EXPECT_EQ(CellSet(result[0]->items), (std::set<std::string>{"0,0", "1,0", "2,0"}));
+  struct Case {
+    const char* name;
+    std::vector<std::string> board;
+    size_t patch;  // the items of the local search from (0, 0)
+    ItemsTypes kind;
+    std::set<std::string> cells;  // the items the combination keeps
+  };
+  const Case cases[] = {
+      {"four across with a fifth below the second: the line of four",
+       {"0 0 0 0 1", "1 0 2 3 4", "2 3 4 1 2"}, 5, ItemsTypes::VERTICAL_STRIPED, {"0,0", "1,0", "2,0", "3,0"}},
+      {"a 2 x 3 block holds a square: a marmalade of its first four",
+       {"0 0 0 1", "0 0 0 2", "1 2 3 4"}, 6, ItemsTypes::MARMALADE, {"0,0", "1,0", "0,1", "1,1"}},
+      {"three across with one below the middle is no shape: the line of three",
+       {"0 0 0 1", "1 0 2 3", "1 2 3 4"}, 4, ItemsTypes::NONE, {"0,0", "1,0", "2,0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<BoardWorld> w;
+    FieldBoard* f = Painted(w, c.board);
+    CombineManager m;
+    auto patch = f->GetSquare(0, 0)->FindMatchesAround(FindSeparating::NONE, 3, f->countedSquares);
+    ASSERT_EQ(patch.size(), c.patch);
+    Combine* combine = m.NewCombine();
+    combine->ConvertToCombine(&patch);
+    CombineMap map;
+    auto result = m.CheckCombines(map, {combine});
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0]->nextType, c.kind);
+    EXPECT_EQ(CellSet(result[0]->items), c.cells);
+  }
 }
 
 TEST(BonusPatterns, PriorityRotationsAndPlacementDecideTheKind) {
