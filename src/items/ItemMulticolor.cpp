@@ -84,15 +84,20 @@ void ItemMulticolor::Check(Item* item1, Item* item2) {
   if (item2 == this) item2 = item1 != this ? item1 : nullptr;
   auto isJelly = [](const Item* i) { return i && i->square && i->square->type == SquareTypes::JellyBlock; };
   jellySpread = isJelly(item1) || isJelly(item2);
-  if (item2 && !item2->Combinable && item2->currentType != ItemsTypes::MULTICOLOR) return;
+  // A monster is no Combinable item, yet the swap stands; it is resolved like a plain
+  // partner below rather than spending the move on nothing.
+  if (item2 && !item2->Combinable && item2->currentType != ItemsTypes::MULTICOLOR &&
+      item2->currentType != ItemsTypes::Monster)
+    return;
   destroying = true;
   if (!item2) return;
   switch (item2->currentType) {
     case ItemsTypes::NONE:
     case ItemsTypes::Monster: {
       // The partner goes first, so that the colour's sweep finds it already going
-      // (it gives no score pop-up).
-      const int c = item2->color();
+      // (it gives no score pop-up). A monster has no colour of its own: the sweep takes
+      // a drawn one, as for a multicolour item set off without a partner.
+      const int c = item2->currentType == ItemsTypes::Monster ? DrawnColour() : item2->color();
       item2->DestroyItem(false, true, nullptr, false);
       DestroyColor(c);
       break;
@@ -140,15 +145,15 @@ void ItemMulticolor::Destroy(Item* item1, Item* item2) {
       });
       if (plain != f->squaresArray.end()) Check(item1 ? item1 : this, (*plain)->item);
     }
-  int c = 0;
-  if (Item* by = explodedItem.get()) {
-    c = by->color();
-  } else {
-    auto* lm = turn::Controller();
-    const int limit = lm && lm->levelData ? lm->levelData->colorLimit : 5;
-    c = platform::Random::Range(0, std::max(1, limit - 1));
-  }
-  DestroyColor(c);
+  Item* by = explodedItem.get();
+  DestroyColor(by ? by->color() : DrawnColour());
+}
+
+int ItemMulticolor::DrawnColour() {
+  // The level's last colour is never drawn.
+  auto* lm = turn::Controller();
+  const int limit = lm && lm->levelData ? lm->levelData->colorLimit : 5;
+  return platform::Random::Range(0, std::max(1, limit - 1));
 }
 
 void ItemMulticolor::DestroyColor(int color) {

@@ -46,6 +46,8 @@ class ItemMulticolor : public ItemKind {
 
   // Every item of the colour but this one is hit, two at a time; then this item fades.
   void DestroyColor(int color);
+  // A colour drawn for a sweep that has no partner colour: 0 to colorLimit - 2.
+  static int DrawnColour();
   // The plain items of item2's colour become item2's kind and go off (run on the level
   // controller's object).
   platform::Routine SetTypeByColor(platform::Ref<Item> item2);

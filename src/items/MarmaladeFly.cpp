@@ -233,7 +233,8 @@ void MarmaladeFly::FindTarget() {
   if (found.empty()) {
     std::vector<IMarmaladeTargetable*> raw;
     for (Square* s : f->squaresArray) {
-      if (!s || !s->IsObstacle()) continue;
+      // A hole lets nothing in either, but there is nothing on it to break.
+      if (!s || s->IsNone() || !s->IsObstacle()) continue;
       const Square* top = s->GetSubSquare();
       if (!top->undestroyable && !top->canMoveIn) raw.push_back(s);
     }

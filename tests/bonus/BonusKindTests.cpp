@@ -149,6 +149,28 @@ TEST(BonusKinds, AMulticolourWithAStripedItemConvertsThatColourAndFiresIt) {
     if (ColourAt(at.first, at.second) == colour) EXPECT_TRUE(BonusLevel::Gone(item));
 }
 
+// A monster has no colour; the swap stands, so it must do something: the monster goes
+// and the multicolour item clears a drawn colour, as when it is set off alone.
+TEST(BonusKinds, AMulticolourWithAMonsterTakesTheMonsterAndAColour) {
+  BonusLevel level;
+  level.Bonuses({{3, 3, ItemsTypes::MULTICOLOR}, {4, 3, ItemsTypes::Monster}});
+  Ref<Item> monster = level.w.At(4, 3);
+  ASSERT_EQ(monster->currentType, ItemsTypes::Monster);
+  const int limit = level.w.lm->levelData->limit;
+  ASSERT_TRUE(level.w.Move(3, 3, Dir::Right));
+  EXPECT_EQ(level.w.lm->levelData->limit, limit - 1);
+  EXPECT_TRUE(BonusLevel::Gone(monster));
+  EXPECT_TRUE(BonusLevel::Gone(level.start.at({3, 3})));
+  // One colour of the grid is ten items; the line effects of what falls may take more.
+  std::map<int, int> goneByColour;
+  for (auto& [at, item] : level.start)
+    if (at != std::pair{3, 3} && at != std::pair{4, 3} && BonusLevel::Gone(item))
+      ++goneByColour[ColourAt(at.first, at.second)];
+  int most = 0;
+  for (auto [colour, n] : goneByColour) most = std::max(most, n);
+  EXPECT_GE(most, 9);
+}
+
 TEST(BonusKinds, TwoMulticoloursClearTheField) {
   BonusLevel level;
   level.Bonuses({{3, 3, ItemsTypes::MULTICOLOR}, {4, 3, ItemsTypes::MULTICOLOR}});

@@ -63,6 +63,29 @@ TEST(Marmalade, EveryFlyTakesADifferentWireCageOfAWireLevel) {
   EXPECT_TRUE(BonusLevel::Gone(marmalade)) << "the marmalade leaves once its flies have landed";
 }
 
+// With no block to clear and holes in the field, the flies take items: a hole is no
+// obstacle to break.
+TEST(Marmalade, FliesNeverTakeAHole) {
+  BonusLevel level({{{1, 1}, "#"}, {{5, 1}, "#"}, {{1, 5}, "#"}, {{5, 5}, "#"}, {{3, 6}, "#"}});
+  level.Bonuses({{3, 3, ItemsTypes::MARMALADE}});
+  const int before = level.Remaining();
+  level.w.At(3, 3)->DestroyItem(true, true);
+  level.w.engine.RunFrames(1);
+  ASSERT_EQ(Flying(level.w).size(), 3u);
+  ASSERT_TRUE(level.w.engine.RunUntil([&] {
+    for (MarmaladeFly* f : Flying(level.w))
+      if (!f->TargetItem()) return false;
+    return true;
+  }, 3.f));
+  for (MarmaladeFly* f : Flying(level.w)) {
+    EXPECT_NE(dynamic_cast<Item*>(f->TargetItem()), nullptr) << "an item, not a cell";
+    if (auto* sq = dynamic_cast<Square*>(f->TargetItem())) EXPECT_FALSE(sq->IsNone());
+  }
+  ASSERT_TRUE(Settled(level.w));
+  // The marmalade and one item per fly at least (their lines may take more).
+  EXPECT_GE(before - level.Remaining(), 4);
+}
+
 TEST(Marmalade, SwappedWithAPackageItsFliesMakePackagesThatGoOff) {
   BonusLevel level;
   level.Bonuses({{3, 3, ItemsTypes::MARMALADE}, {4, 3, ItemsTypes::PACKAGE}});
