@@ -237,9 +237,18 @@ void ServerTime::OnAnswer(const platform::HttpResponse& r) {
   } else if (text.empty()) {
     why = "the time service sent an empty answer";
   } else if (auto t = DateTime::Parse(text)) {
-    TimeText = std::string(text);
-    Settle(*t, Source::Service);
-    return;
+    // The service keeps a player from winding the device clock on; an answer far from the
+    // device clock is a broken or hostile server, and believing it would store a date the
+    // daily reward and the lives' timer never get past.
+    const int64_t off = DateTime::SecondsBetween(LocalNow(), *t);
+    if (off > kMaxServiceOffsetSeconds || off < -kMaxServiceOffsetSeconds) {
+      why = "the time service's answer " + t->ToString() + " is more than " +
+            std::to_string(kMaxServiceOffsetSeconds / 3600) + " hours from the device clock (" + LocalNow().ToString() + ")";
+    } else {
+      TimeText = std::string(text);
+      Settle(*t, Source::Service);
+      return;
+    }
   } else {
     why = "the time service sent a text that is not a date-time: '" + ForLog(text) + "'";
   }

@@ -82,6 +82,8 @@ class ServerTime : public platform::Component {
   // clock again.
   using WallClock = std::function<DateTime()>;
   static void SetWallClock(WallClock clock);
+  // An answer of the time service is believed only this close to the device clock.
+  static constexpr int64_t kMaxServiceOffsetSeconds = 36 * 3600;
   static DateTime LocalNow();
 
   // Whether TestDate applies: off in a player's build. It starts on when the game is

@@ -19,7 +19,8 @@ namespace {
 
 DateTime At(int y, int mo, int d, int h, int mi, int s) { return *DateTime::FromCivil({y, mo, d, h, mi, s}); }
 
-const DateTime kDeviceNow = At(2030, 5, 6, 7, 8, 9);
+// The device's clock, within a day and a half of the service's answers below.
+const DateTime kDeviceNow = At(2024, 3, 1, 20, 8, 9);
 
 class ServerTimeTest : public ::testing::Test {
  protected:
@@ -120,7 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"OnlySpaces", 200, " \r\n", std::nullopt, "", "empty answer"},
         AnswerCase{"Garbage", 200, "<html>Service Unavailable</html>", std::nullopt, "",
                    "not a date-time: '<html>Service Unavailable</html>'"},
-        AnswerCase{"ErrorStatus", 500, "2024-03-01 12:34:56", std::nullopt, "", "answered status 500"}),
+        AnswerCase{"ErrorStatus", 500, "2024-03-01 12:34:56", std::nullopt, "", "answered status 500"},
+        // Believed only within 36 hours of the device clock, either way.
+        AnswerCase{"FarFuture", 200, "9999-12-31 23:59:59", std::nullopt, "",
+                   "answer 9999-12-31 23:59:59 is more than 36 hours from the device clock"},
+        AnswerCase{"AtTheWindowAhead", 200, "2024-03-03 08:08:09", At(2024, 3, 3, 8, 8, 9), "2024-03-03 08:08:09", ""},
+        AnswerCase{"JustBeyondTheWindowAhead", 200, "2024-03-03 08:08:10", std::nullopt, "", "more than 36 hours"},
+        AnswerCase{"AtTheWindowBehind", 200, "2024-02-29 08:08:09", At(2024, 2, 29, 8, 8, 9), "2024-02-29 08:08:09", ""},
+        AnswerCase{"JustBeyondTheWindowBehind", 200, "2024-02-29 08:08:08", std::nullopt, "", "more than 36 hours"},
+        AnswerCase{"Huge", 200, std::string(100000, '9'), std::nullopt, "", "not a date-time: '9999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerTimeTest, AHangingServiceTimesOutWhileFramesKeepRunning) {
@@ -186,20 +195,20 @@ TEST_F(ServerTimeTest, FetchesAtCreationOnEachActivationAndOnRequest) {
   EXPECT_EQ(events_, 1);
 
   clock->gameObject().SetActive(false);
-  Serve(200, "2025-01-02 03:04:05");
+  Serve(200, "2024-03-02 03:04:05");
   clock->gameObject().SetActive(true);
   StepUntil(*engine_, [&] { return events_ == 2; });
-  EXPECT_EQ(clock->serverTime, At(2025, 1, 2, 3, 4, 5));
+  EXPECT_EQ(clock->serverTime, At(2024, 3, 2, 3, 4, 5));
 
   // Two requests in a row: the first is dropped, one report comes.
-  Serve(200, "2026-01-01 00:00:00");
+  Serve(200, "2024-03-01 00:00:00");
   clock->GetServerTime();
   clock->GetServerTime();
   StepUntil(*engine_, [&] { return events_ == 3 && !clock->fetching(); });
   engine_->RunFrames(3);
   EXPECT_EQ(events_, 3);
-  EXPECT_EQ(clock->serverTime, At(2026, 1, 1, 0, 0, 0));
-  EXPECT_EQ(clock->TimeText, "2026-01-01 00:00:00");
+  EXPECT_EQ(clock->serverTime, At(2024, 3, 1, 0, 0, 0));
+  EXPECT_EQ(clock->TimeText, "2024-03-01 00:00:00");
   EXPECT_LE(server_.requests(), 4);
   EXPECT_GE(server_.requests(), 3);
 }
