@@ -2,6 +2,7 @@
 
 #include "economy/LIFESAddCounter.h"
 #include "economy/ServerTime.h"
+#include "economy/StoredValues.h"
 #include "level/ContentCheck.h"
 #include "turn/LevelManager.h"
 #include "level/LoadingManager.h"
@@ -159,6 +160,7 @@ void InitScript::Awake() {
   targetFrameRate = 60;
   Instance = this;
 
+  CheckStoredValues(CapOfLife, RefillPeriod());
   RestLifeTimer = PlayerPrefs::GetFloat("RestLifeTimer", 0);
   DateOfExit = PlayerPrefs::GetString("DateOfExit", "");
   if (DateOfExit.empty() || DateOfExit == DateTime::MinValue().ToString()) DateOfExit = NowText();
@@ -167,13 +169,22 @@ void InitScript::Awake() {
   gemsUnstored = false;
   lifes = PlayerPrefs::GetInt("Lifes");
   if (PlayerPrefs::GetInt("Lauched") == 0) {
-    lifes = CapOfLife;
-    PlayerPrefs::SetInt("Lifes", lifes);
-    Gems = FirstGems;
-    StoreGems(Gems);
-    PlayerPrefs::SetInt("Music", 1);
-    PlayerPrefs::SetInt("Sound", 1);
+    // The first-launch values go only where nothing is stored yet: a flag lost or damaged
+    // on its own must not take a player's gems and lives back to the start.
+    PlayerPrefs::Transaction t;
+    if (!PlayerPrefs::HasKey("Lifes")) {
+      lifes = CapOfLife;
+      PlayerPrefs::SetInt("Lifes", lifes);
+    }
+    if (!PlayerPrefs::HasKey("Gems")) {
+      Gems = FirstGems;
+      PlayerPrefs::SetInt("Gems", Gems);
+    }
+    if (!PlayerPrefs::HasKey("Music")) PlayerPrefs::SetInt("Music", 1);
+    if (!PlayerPrefs::HasKey("Sound")) PlayerPrefs::SetInt("Sound", 1);
     PlayerPrefs::SetInt("Lauched", 1);
+    t.Commit();
+    gemsUnstored = PlayerPrefs::Store().lastWriteFailed();
     PlayerPrefs::Save();
   }
 
@@ -276,18 +287,18 @@ void InitScript::ApplicationQuit() {
 // Gems, lives, boosters
 
 void InitScript::AddGems(int count) {
-  Gems += count;
+  Gems = GemsPlus(Gems, count);
   StoreGems(Gems);
 }
 
 void InitScript::SpendGems(int count) {
   PlaySound("purchase");
-  Gems -= count;
+  Gems = GemsPlus(Gems, -(long long)count);
   StoreGems(Gems);
 }
 
 void InitScript::SetGems(int count) {
-  Gems = count;
+  Gems = GemsPlus(count, 0);
   StoreGems(Gems);
 }
 

@@ -2,6 +2,7 @@
 
 #include "economy/InitScript.h"
 #include "economy/EconomyScreens.h"
+#include "economy/StoredValues.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -104,7 +105,7 @@ bool ProcessPurchase(const std::string& productId) {
   } else {
     // Paid for: the gems go to the store even with no controller to credit them.
     platform::Log::Warn("Store: no economy controller; {} gems stored directly", InitScript::waitedPurchaseGems);
-    InitScript::Gems = platform::PlayerPrefs::GetInt("Gems") + InitScript::waitedPurchaseGems;
+    InitScript::Gems = Core::GemsPlus(platform::PlayerPrefs::GetInt("Gems"), InitScript::waitedPurchaseGems);
     platform::PlayerPrefs::SetInt("Gems", InitScript::Gems);
     platform::PlayerPrefs::Save();
     InitScript::waitedPurchaseGems = 0;

@@ -2,6 +2,7 @@
 #include "menus/BoostIcon.h"
 
 #include "level/LevelData.h"
+#include "economy/StoredValues.h"
 #include "economy/DailyReward.h"
 #include "economy/BonusWheel.h"
 #include "turn/LevelManager.h"
@@ -794,7 +795,7 @@ class GemsShopScreen : public platform::Component {
         }
         const Shop::GemPack& pack = Shop::GemPacks()[size_t(index)];
         ScreenSet::Confirm(PackQuestion(pack), [gems = pack.gems] {
-          platform::PlayerPrefs::SetInt("Gems", ScreenSet::Gems() + gems);
+          platform::PlayerPrefs::SetInt("Gems", Core::GemsPlus(ScreenSet::Gems(), gems));
           platform::PlayerPrefs::Save();
         });
       };
@@ -1094,7 +1095,7 @@ void ScreenSet::SpendGems(int n) {
     s->SpendGems(n);
     return;
   }
-  platform::PlayerPrefs::SetInt("Gems", Gems() - n);
+  platform::PlayerPrefs::SetInt("Gems", Core::GemsPlus(Gems(), -(long long)n));
   platform::PlayerPrefs::Save();
 }
 

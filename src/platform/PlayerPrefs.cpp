@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
 
 namespace platform {
 
@@ -558,9 +559,14 @@ std::unique_ptr<PrefsStore>& Current() {
 }
 }  // namespace
 
+namespace {
+void ForgetTold();
+}  // namespace
+
 void PlayerPrefs::Open(const std::filesystem::path& file) {
   Current().reset();  // close first: the new file may be the same one
   Current() = PrefsStore::Open(file);
+  ForgetTold();  // a bad value of this store is told again
 }
 
 void PlayerPrefs::Close() { Current().reset(); }
@@ -576,11 +582,88 @@ PrefsStore& PlayerPrefs::Store() {
   return *s;
 }
 
-int PlayerPrefs::GetInt(std::string_view key, int def) { return Store().GetInt(key, def); }
+namespace {
+struct Check {
+  std::string prefix, suffix;
+  double min = 0, max = 0;
+  std::function<bool(std::string_view)> text;  // for texts; ranges otherwise
+};
+struct Checks {
+  std::vector<Check> rules;
+  std::unordered_set<std::string> told;  // keys whose bad value was logged this run
+};
+Checks& TheChecks() {
+  static Checks c;
+  return c;
+}
+const Check* CheckOf(std::string_view key, bool text) {
+  for (const Check& c : TheChecks().rules)
+    if (bool(c.text) == text && key.size() >= c.prefix.size() + c.suffix.size() && key.starts_with(c.prefix) &&
+        key.ends_with(c.suffix))
+      return &c;
+  return nullptr;
+}
+void ForgetTold() { TheChecks().told.clear(); }
+void TellOnce(std::string_view key, const std::string& what) {
+  if (TheChecks().told.insert(std::string(key)).second)
+    Log::Warn("PlayerPrefs: the stored value of '{}' ({}) is out of its range; the default is used", key, what);
+}
+std::string Shown(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 40)) out += (static_cast<unsigned char>(c) < ' ' || c == 0x7f) ? '?' : c;
+  return s.size() > 40 ? out + "..." : out;
+}
+}  // namespace
+
+void PlayerPrefs::CheckRange(std::string prefix, std::string suffix, double min, double max) {
+  auto& rules = TheChecks().rules;
+  std::erase_if(rules, [&](const Check& c) { return !c.text && c.prefix == prefix && c.suffix == suffix; });
+  // Exact keys and longer patterns first, so they win over a broader one.
+  rules.push_back({std::move(prefix), std::move(suffix), min, max, {}});
+  std::stable_sort(rules.begin(), rules.end(), [](const Check& a, const Check& b) {
+    return a.prefix.size() + a.suffix.size() > b.prefix.size() + b.suffix.size();
+  });
+}
+
+void PlayerPrefs::CheckText(std::string key, std::function<bool(std::string_view)> ok) {
+  auto& rules = TheChecks().rules;
+  std::erase_if(rules, [&](const Check& c) { return c.text && c.prefix == key; });
+  rules.push_back({std::move(key), "", 0, 0, std::move(ok)});
+}
+
+void PlayerPrefs::ClearChecks() {
+  TheChecks().rules.clear();
+  TheChecks().told.clear();
+}
+
+int PlayerPrefs::GetInt(std::string_view key, int def) {
+  const int v = Store().GetInt(key, def);
+  if (const Check* c = CheckOf(key, false); c && (double(v) < c->min || double(v) > c->max) && v != def) {
+    TellOnce(key, std::to_string(v));
+    return def;
+  }
+  return v;
+}
 void PlayerPrefs::SetInt(std::string_view key, int v) { Store().SetInt(key, v); }
-float PlayerPrefs::GetFloat(std::string_view key, float def) { return Store().GetFloat(key, def); }
+float PlayerPrefs::GetFloat(std::string_view key, float def) {
+  const float v = Store().GetFloat(key, def);
+  const Check* c = CheckOf(key, false);
+  if (!std::isfinite(v) || (c && (double(v) < c->min || double(v) > c->max))) {
+    if (std::isfinite(v) && v == def) return v;
+    TellOnce(key, std::to_string(v));
+    return def;
+  }
+  return v;
+}
 void PlayerPrefs::SetFloat(std::string_view key, float v) { Store().SetFloat(key, v); }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view def) { return Store().GetString(key, def); }
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view def) {
+  std::string v = Store().GetString(key, def);
+  if (const Check* c = CheckOf(key, true); c && v != def && !c->text(v)) {
+    TellOnce(key, "'" + Shown(v) + "'");
+    return std::string(def);
+  }
+  return v;
+}
 void PlayerPrefs::SetString(std::string_view key, std::string_view v) { Store().SetString(key, v); }
 bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }

@@ -16,6 +16,7 @@
 // Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,6 +146,26 @@ struct PlayerPrefs {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static void Save();
+
+  // Stored values are checked when read. A key (or every key with that prefix and suffix)
+  // may be given its range; a stored value outside it (or a float that is not finite, or a
+  // text the check refuses) reads as the caller's default, is left in the store as it is
+  // (nothing else is reset), and the log says so once per key and opened store. A key of another
+  // type reads as the default, as always. A later rule for the same key replaces the former.
+  static void CheckRange(std::string prefix, std::string suffix, double min, double max);
+  static void CheckRange(std::string key, double min, double max) { CheckRange(std::move(key), "", min, max); }
+  static void CheckText(std::string key, std::function<bool(std::string_view)> ok);
+  static void ClearChecks();
+
+  // Writes that belong together on the open store: all of them are stored or none (see
+  // PrefsStore::Transaction). Nested ones join the outermost.
+  class Transaction {
+   public:
+    Transaction() : t_(Store()) {}
+    void Commit() { t_.Commit(); }
+   private:
+    PrefsStore::Transaction t_;
+  };
 };
 
 }  // namespace platform

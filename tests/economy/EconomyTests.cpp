@@ -97,9 +97,9 @@ TEST(GemsAndBoosters, StoredUnderTheirKeys) {
   w.Returning(100, 5);
   InitScript* e = w.Economy();
   e->AddGems(30);
-  e->SpendGems(200);  // no balance check here: callers check first
-  EXPECT_EQ(InitScript::Gems, -70);
-  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), -70);
+  e->SpendGems(200);  // callers check the balance first; the count itself never goes below 0
+  EXPECT_EQ(InitScript::Gems, 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 0);
   e->SetGems(12);
   EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 12);
 
