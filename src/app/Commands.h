@@ -27,6 +27,10 @@ struct CommonOptions {
   bool noMap = false;
   // The developer keys (win, lose, restart, ...) on, whatever the content's settings say.
   bool dev = false;
+  // Scripted window runs: a line per clip played (through the audio backend), and the
+  // board as JSON lines when play begins and after every turn end.
+  std::string audioLog;
+  std::string boardLog;
 };
 
 // Where the content folder is looked for when no --content is given, in order: beside

@@ -1,12 +1,8 @@
 #include "app/GameScene.h"
 
-#include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "economy/InitScript.h"
-#include "items/ObjectPooler.h"
 #include "turn/LevelManager.h"
-#include "localisation/LocalizationManager.h"
-#include "map/LevelsMap.h"
 #include "menus/MenuReference.h"
 #include "menus/Screens.h"
 #include "menus/Ui.h"
@@ -29,56 +25,7 @@ using Quillet::Scripts::Core::LevelManager;
 using Quillet::Scripts::Menus::MenuReference;
 using Quillet::Scripts::Menus::ScreenSet;
 
-// Without a map the level start stands in for it: whenever play is back on the map with
-// no pop-up open, the level start of the chosen level opens again.
-class LevelStartInsteadOfMap : public platform::Component {
- public:
-  void Update() override {
-    if (LevelManager::GetGameStatus() != GameState::Map || ScreenSet::AnyMenuShown()) return;
-    int level = platform::PlayerPrefs::GetInt("OpenLevel");
-    if (level < 1) level = 1;
-    if (!ScreenSet::OpenLevelStart(level) && level != 1) ScreenSet::OpenLevelStart(1);
-  }
-};
-
 }  // namespace
-
-void BuildGameScene(platform::Engine& engine, const GameSceneOptions& options) {
-  auto& scene = engine.scene();
-  auto* cameraObject = scene.CreateObject("Main Camera");
-  cameraObject->tag = "MainCamera";
-  cameraObject->transform().SetPosition({0, 0, -10});
-  auto* camera = cameraObject->AddComponent<platform::Camera>();
-  camera->orthographicSize = 5.3f;
-  camera->backgroundColor = {0.13f, 0.09f, 0.25f, 1};
-
-  scene.CreateObject("LocalizationManager")->AddComponent<Quillet::Scripts::Localization::LocalizationManager>();
-  // The economy controller fills the level controller's economy hooks and answers the
-  // map's taps (it opens the level start).
-  scene.CreateObject("InitScript")->AddComponent<Quillet::Scripts::Core::InitScript>();
-  scene.CreateObject("Pooler")->AddComponent<Quillet::Scripts::Items::ObjectPooler>();
-  scene.CreateObject("FieldsParent");
-  scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
-  Quillet::Scripts::Menus::BuildScreens(scene);
-
-  bool map = false;
-  if (options.map) {
-    Quillet::Scripts::Map::MapBuildOptions mo;
-    mo.camera = camera;
-    map = Quillet::Scripts::Map::BuildLevelsMap(scene, mo) != nullptr;
-  }
-  if (map) {
-    Quillet::Scripts::Map::LevelsMap::PointerOverUi = [] { return Quillet::Scripts::Menus::Ui::PointerConsumed(); };
-  } else {
-    scene.CreateObject("LevelStartInsteadOfMap")->AddComponent<LevelStartInsteadOfMap>();
-  }
-  if (options.level > 0) platform::PlayerPrefs::SetInt("OpenLevel", options.level);
-  // The level controller enters the map in its first frame; the level start opens after.
-  if (options.level > 0 && map) {
-    const int level = options.level;
-    engine.scheduler().Invoke(0.1f, [level] { ScreenSet::OpenLevelStart(level); });
-  }
-}
 
 void OnAppPause(bool paused, bool pausePlay) {
   if (paused && pausePlay && LevelManager::GetGameStatus() == GameState::Playing && !ScreenSet::AnyMenuShown())

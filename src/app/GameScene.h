@@ -1,7 +1,7 @@
 #pragma once
-// The game's scene as the window plays it: camera, level controller, item pool, the
-// economy controller, the level map and the screens, wired together; and the scripted
-// input that drives the window in end-to-end runs.
+// The window's own part of the game (the world itself is built by game/World.h): the
+// storing points of the window, the back key, and the scripted input that drives the
+// window in end-to-end runs.
 #include "platform/Engine.h"
 #include "platform/Math.h"
 
@@ -13,17 +13,6 @@
 #include <vector>
 
 namespace glimmerdale::app {
-
-struct GameSceneOptions {
-  // Show the level map (when false, or when the map cannot be built, the game opens on
-  // the level start of `level` and returns to it after every level).
-  bool map = true;
-  // The level whose start is shown first (0: none over the map, level 1 without it).
-  int level = 0;
-};
-
-// Builds the scene in `engine`. Call before the first frame.
-void BuildGameScene(platform::Engine& engine, const GameSceneOptions& options);
 
 // The storing points of the window: going to the background or losing focus pauses play
 // (the pause menu opens) and stores the player's data; coming back resumes the economy's

@@ -4,24 +4,22 @@
 #include "app/Commands.h"
 #include "app/Scenario.h"
 
+#include "game/World.h"
+
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
-#include "items/ObjectPooler.h"
 #include "level/GameTypes.h"
 #include "level/LevelData.h"
 #include "level/LevelFormat.h"
 #include "turn/LevelManager.h"
 #include "level/ScriptableLevelManager.h"
-#include "matching/AI.h"
 #include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
 #include "platform/JsonRead.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
 #include "platform/Resources.h"
 #include "level/TargetEditorScriptable.h"
 #include "level/TargetKinds.h"
@@ -31,7 +29,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -76,45 +73,11 @@ class StandInTarget : public TS::TargetSystem::TargetKind<StandInTarget> {
   bool IsTotalTargetReached() override { return amount < 1; }
 };
 
-constexpr const char* kKindLetters = "omjpvhistx";  // by ItemsTypes value
-
-char KindLetter(ItemsTypes t) {
-  const int i = int(t);
-  return i >= 0 && i < 10 ? kKindLetters[i] : '?';
-}
-
-std::optional<ItemsTypes> KindOfLetter(char c) {
-  for (int i = 0; i < 10; ++i)
-    if (kKindLetters[i] == c) return ItemsTypes(i);
-  return std::nullopt;
-}
-
 std::vector<std::string> SplitTokens(const std::string& row) {
   std::vector<std::string> out;
   std::istringstream in(row);
   for (std::string t; in >> t;) out.push_back(t);
   return out;
-}
-
-json BoardRows(const FieldBoard* f) {
-  json rows = json::array();
-  if (!f) return rows;
-  for (int r = 0; r < f->fieldData.maxRows; ++r) {
-    std::string row;
-    for (int c = 0; c < f->fieldData.maxCols; ++c) {
-      if (c) row += ' ';
-      const auto* s = f->GetSquare(c, r);
-      if (!s || s->IsNone()) row += "##";
-      else if (!s->item) row += "..";
-      else {
-        const int col = s->item->colorableComponent ? s->item->color() : -1;
-        row += (col >= 0 && col <= 9) ? char('0' + col) : '-';
-        row += KindLetter(s->item->currentType);
-      }
-    }
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // Writes the board's item presets into the first field; false (with a message) on a bad
@@ -142,13 +105,13 @@ bool ApplyBoard(LevelData& level, const json& board, std::string& error) {
         cell.item.reset();
         continue;
       }
-      auto kind = t.size() == 2 ? KindOfLetter(t[1]) : std::nullopt;
+      const int kind = t.size() == 2 ? game::KindOfLetter(t[1]) : -1;
       const bool colourOk = t.size() == 2 && (t[0] == '-' || (t[0] >= '0' && t[0] <= '9'));
-      if (!kind || !colourOk) return error = where + ": expected a colour digit or '-' and a kind letter", false;
+      if (kind < 0 || !colourOk) return error = where + ": expected a colour digit or '-' and a kind letter", false;
       if (cell.block == SquareTypes::NONE) return error = where + ": an item on a hole", false;
       auto preset = std::make_shared<ItemForEditor>();
       preset->Color = t[0] == '-' ? -1 : t[0] - '0';
-      preset->ItemType = *kind;
+      preset->ItemType = ItemsTypes(kind);
       preset->Texture = "item_" + std::string(1, t[0]);
       cell.item = preset;
     }
@@ -157,7 +120,8 @@ bool ApplyBoard(LevelData& level, const json& board, std::string& error) {
 }
 
 struct Runner {
-  platform::Engine engine;
+  game::World world;
+  platform::Engine& engine;
   LevelManager* lm = nullptr;
   int turnEnds = 0;
   platform::Subscription<> sub;
@@ -174,13 +138,8 @@ struct Runner {
       if (sub && sub->count > 0) goalSubs.push_back(sub);
   }
 
-  explicit Runner(std::ostream& o) : out(o) {
-    engine.scene().CreateObject("Pooler")->AddComponent<Quillet::Scripts::Items::ObjectPooler>();
-    platform::GameObject* cam = engine.scene().CreateObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->AddComponent<platform::Camera>();
-    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
-    engine.scene().CreateObject("AI")->AddComponent<Quillet::Scripts::AI>();
+  Runner(std::ostream& o, const game::WorldOptions& wo) : world(wo), engine(world.engine()), out(o) {
+    lm = world.levelManager();
     sub = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { ++turnEnds; });
     engine.RunFrames(1);
   }
@@ -206,7 +165,7 @@ struct Runner {
     j["busy"] = {{"turnLoop", lm->findMatchesStarted}, {"dragBlocked", lm->DragBlocked()},
                  {"targetReached", lm->IsAfterTargetReached}};
     if (lastMove) j["drag"] = *lastMove;
-    j["board"] = BoardRows(lm->field());
+    j["board"] = game::BoardRows(lm->field());
     out << j.dump() << '\n';
     out.flush();
   }
@@ -342,18 +301,16 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
     }
   }
 
-  // Preferences: the given data folder, else a store kept in memory (a replay leaves the
-  // player's own data alone).
+  // The data folder is checked before anything runs; the world opens the store.
   if (!o.data.empty()) {
     std::string error;
     if (!PrepareDataDir(o, error)) {
-      std::cerr << "replay: " << error << "\n";
+      std::cerr << "replay: " << error << "
+";
       return 2;
     }
-    platform::PlayerPrefs::Open(std::filesystem::path(o.data) / "prefs.sqlite");
   }
   const uint64_t seed = sc.seed.value_or(o.seed ? o.seed : uint64_t(1));
-  platform::Random::InitState(seed);
 
   const int levelNum = sc.levelNum;
   std::shared_ptr<LevelData> stored;
@@ -401,14 +358,18 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   }
   const std::string pace = sc.pace;
 
-  Runner run(out);
+  // A headless world for play. Preferences: the given data folder, else a store kept in
+  // memory (a replay leaves the player's own data alone).
+  game::WorldOptions wo = game::WorldOptions::Headless();
+  wo.seed = seed;
+  if (!o.data.empty()) wo.data = o.data;
+  wo.levelSource = [stored](int) { return stored; };
+  Runner run(out, wo);
   run.playerPace = pace == "player";
-  LevelManager::LevelSource = [stored](int) { return stored; };
   platform::PlayerPrefs::SetInt("OpenLevel", levelNum);
   run.lm->gameStatus(GameState::PrepareGame);
   if (!run.lm->levelData) {
     std::cerr << "replay: level " << levelNum << " cannot be played\n";
-    LevelManager::LevelSource = nullptr;
     return 2;
   }
   run.engine.RunUntil([&] { return run.lm->gameStatus() == GameState::Playing; }, 30.f);
@@ -463,7 +424,6 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   if (sc.giveUp && MenuReference::Press(MenuReference::Get().PreFailedMenu.get(), "Close"))
     run.engine.RunUntil([&] { return run.lm->gameStatus() == GameState::GameOver; }, 10.f);
   run.Print("end", played, false);
-  LevelManager::LevelSource = nullptr;
   return 0;
 }
 

@@ -3,13 +3,12 @@
 // can replay timed input events and save screenshots at given frames.
 #include "app/Commands.h"
 #include "app/GameScene.h"
+#include "game/World.h"
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Languages.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlApp.h"
@@ -18,12 +17,57 @@
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sounds/Sounds.h"
+#include "turn/LevelManager.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <map>
 
 namespace glimmerdale::app {
+
+namespace {
+
+using Quillet::Scripts::GameState;
+using Quillet::Scripts::Core::LevelManager;
+
+// The board as JSON lines, for comparing a window run with a replay of the same moves:
+// "ready" when play begins, "turn" after every turn end.
+class BoardLog {
+ public:
+  bool Open(const std::string& file) {
+    out_.open(file, std::ios::binary | std::ios::trunc);
+    if (!out_) return false;
+    turnEnd_ = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { Write("turn"); });
+    return true;
+  }
+  // Once a frame: notes play beginning.
+  void Frame() {
+    if (!out_.is_open()) return;
+    const GameState s = LevelManager::GetGameStatus();
+    if (s == GameState::Playing && last_ != GameState::Playing && last_ != GameState::Pause) Write("ready");
+    last_ = s;
+  }
+
+ private:
+  void Write(const char* event) {
+    LevelManager* lm = LevelManager::THIS.get();
+    if (!lm) return;
+    nlohmann::json j;
+    j["event"] = event;
+    j["moveID"] = lm->moveID;
+    j["board"] = game::BoardRows(lm->field());
+    out_ << j.dump() << '\n';
+    out_.flush();
+  }
+  std::ofstream out_;
+  platform::Subscription<> turnEnd_;
+  GameState last_ = GameState::Map;
+};
+
+}  // namespace
 
 int RunWindow(const CommonOptions& o) {
   // Options are checked before anything opens: a bad one ends the run with one line.
@@ -75,28 +119,36 @@ int RunWindow(const CommonOptions& o) {
     return 1;
   }
   SetScriptWindow(window->window());
-  // The preference store closes after the engine is gone (the economy controller stores
-  // when it is disabled).
-  struct PrefsCloser {
-    ~PrefsCloser() { platform::PlayerPrefs::Close(); }
-  } prefsCloser;
-  // The engine is made after the window so that it (and the audio device it holds) goes first.
-  platform::Engine engine;
-  platform::Random::InitState(o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-  platform::PlayerPrefs::Open(DataDir(o) / "prefs.sqlite");
-
-  auto audio = platform::sdl::SdlAudio::OpenOrSilent();
+  // The whole game, made after the window so that the engine (and the audio device it
+  // holds) goes first.
+  std::shared_ptr<platform::AudioBackend> audio = platform::sdl::SdlAudio::OpenOrSilent();
   if (auto* a = dynamic_cast<platform::sdl::SdlAudio*>(audio.get()))
     sounds::ForEachClip([&](const sounds::SoundInfo& s, const sounds::Pcm& p) {
       a->AddClip(std::string(s.name), p.samples.data(), p.frames(), p.channels, p.sampleRate);
     });
-  engine.Get<platform::Audio>().SetBackend(audio);
+  if (!o.audioLog.empty()) {
+    auto log = std::make_shared<platform::AudioLog>(audio, o.audioLog);
+    if (!log->ok()) {
+      std::cerr << "glimmerdale: --audio-log: cannot write " << o.audioLog << "\n";
+      return 2;
+    }
+    audio = log;
+  }
+  game::WorldOptions wo;
+  wo.seed = o.seed ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  wo.data = DataDir(o);
+  wo.audio = audio;
+  wo.map = !o.noMap;
+  wo.level = o.level > 0 ? o.level : (o.noMap ? 1 : 0);
+  // The system's preferred languages, read through SDL, before the localisation starts.
   platform::SetLanguages(std::make_shared<platform::sdl::SdlLanguages>());
-
-  GameSceneOptions scene;
-  scene.map = !o.noMap;
-  scene.level = o.level > 0 ? o.level : (o.noMap ? 1 : 0);
-  BuildGameScene(engine, scene);
+  game::World world(wo);
+  platform::Engine& engine = world.engine();
+  BoardLog boardLog;
+  if (!o.boardLog.empty() && !boardLog.Open(o.boardLog)) {
+    std::cerr << "glimmerdale: --board-log: cannot write " << o.boardLog << "\n";
+    return 2;
+  }
 
   platform::sdl::LoopOptions options;
   const bool scripted = o.frames > 0 || !o.inputScript.empty() || !shots.empty();
@@ -133,6 +185,7 @@ int RunWindow(const CommonOptions& o) {
     ++failedShots;
   };
   options.afterDraw = [&](platform::sdl::LoopFrame& f) {
+    boardLog.Frame();
     if (auto it = shots.find(f.index); it != shots.end())
       for (const std::string& file : it->second) save(file);
     if (!o.screenshot.empty() && o.frames > 0 && f.index + 1 == o.frames) save(o.screenshot);

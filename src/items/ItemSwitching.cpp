@@ -298,6 +298,7 @@ platform::Routine Item::Switching() {
 
   const Vector3 startPos = transform().position();
   const Vector3 target = backup1->WorldPosition();
+  turn::PlaySound("swish");
   co_await SwapMotion(self, other, startPos, target, false);
   if (!self || !other) co_return;
 

@@ -1,5 +1,6 @@
 #include "menus/Ui.h"
 
+#include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"
@@ -142,6 +143,7 @@ void UiPointer::OnInput() {
       b->transform().SetLocalScale({1, 1, 1});
       if (b->isActiveAndEnabled() && b->Contains(PointerWorld())) {
         clicks += 1;
+        if (platform::SoundBase* sounds = platform::SoundBase::Instance.get()) sounds->PlayOneShot("click");
         b->Click();
       }
     }

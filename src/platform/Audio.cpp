@@ -51,6 +51,34 @@ size_t SilentAudio::CountPlays(std::string_view clipName) const {
   return size_t(std::count_if(plays_.begin(), plays_.end(), [&](const PlayRecord& r) { return r.clip == clipName; }));
 }
 
+// ---- AudioLog ---------------------------------------------------------------------------
+
+AudioLog::AudioLog(std::shared_ptr<AudioBackend> inner, const std::string& file)
+    : inner_(inner ? std::move(inner) : std::make_shared<SilentAudio>()), out_(std::fopen(file.c_str(), "w")) {
+  if (!out_) Log::Error("audio: cannot write the play log {}", file);
+}
+
+AudioLog::~AudioLog() {
+  if (out_) std::fclose(out_);
+}
+
+void AudioLog::Line(std::string_view what, std::string_view clip, std::string_view group) {
+  if (!out_) return;
+  std::fprintf(out_, "%.*s %.*s%s%.*s\n", int(what.size()), what.data(), int(clip.size()), clip.data(),
+               group.empty() ? "" : " ", int(group.size()), group.data());
+  std::fflush(out_);
+}
+
+void AudioLog::Play(const AudioClip& clip, float volume, std::string_view group) {
+  Line("play", clip.name, group);
+  inner_->Play(clip, volume, group);
+}
+
+void AudioLog::PlayMusic(const AudioClip& clip, float volume, bool loop) {
+  Line("music", clip.name, {});
+  inner_->PlayMusic(clip, volume, loop);
+}
+
 // ---- Audio -------------------------------------------------------------------------------
 
 Audio::Audio() : backend_(std::make_shared<SilentAudio>()) {
@@ -201,7 +229,7 @@ void SoundBase::PlayRandom(std::string_view group, float volume) {
     return;
   }
   const auto& names = it->second;
-  PlayOneShot(names[size_t(Random::Range(0, int(names.size())))], volume);
+  PlayOneShot(names[size_t(Random::Cosmetic().Range(0, int(names.size())))], volume);
 }
 
 bool SoundBase::IsPlaying(std::string_view name) const { return Audio::Instance().IsPlaying(name); }

@@ -12,6 +12,7 @@
 #include "platform/Object.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -84,6 +85,30 @@ class SilentAudio : public AudioBackend {
   uint64_t total_ = 0;
 };
 
+// Hands everything to another backend and writes one line per play to a file, as it
+// happens: "play CLIP GROUP" for a sound and "music CLIP" for music started. Scripted
+// runs of the window count the clips through it.
+class AudioLog : public AudioBackend {
+ public:
+  // False (and nothing written) when the file cannot be opened.
+  AudioLog(std::shared_ptr<AudioBackend> inner, const std::string& file);
+  ~AudioLog() override;
+  bool ok() const { return out_ != nullptr; }
+
+  void Play(const AudioClip& clip, float volume, std::string_view group) override;
+  bool IsPlaying(std::string_view clipName) const override { return inner_->IsPlaying(clipName); }
+  void PlayMusic(const AudioClip& clip, float volume, bool loop) override;
+  void StopMusic() override { inner_->StopMusic(); }
+  void SetGroupVolume(std::string_view group, float volume) override { inner_->SetGroupVolume(group, volume); }
+  void StopAll() override { inner_->StopAll(); }
+  void Update() override { inner_->Update(); }
+
+ private:
+  void Line(std::string_view what, std::string_view clip, std::string_view group);
+  std::shared_ptr<AudioBackend> inner_;
+  std::FILE* out_ = nullptr;
+};
+
 class Audio : public EngineModule {
  public:
   Audio();
@@ -140,7 +165,7 @@ class SoundBase : public Component {
   void PlayDelayed(std::string_view name, float delay, float volume = 1);
   // Not started again while the same clip still plays.
   void PlayLimitSound(std::string_view name, float volume = 1);
-  // One clip of the group, chosen with Random::Range.
+  // One clip of the group, chosen with Random::Cosmetic() (it never moves the game's draws).
   void PlayRandom(std::string_view group, float volume = 1);
   bool IsPlaying(std::string_view name) const;
 

@@ -69,6 +69,10 @@ RandomGenerator& Generator() {
   static RandomGenerator g;
   return g;
 }
+RandomGenerator& Cosmetic() {
+  static RandomGenerator g(0x5eed ^ 0x9e3779b97f4a7c15ull);
+  return g;
+}
 }  // namespace Random
 
 }  // namespace platform

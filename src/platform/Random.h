@@ -27,7 +27,14 @@ class RandomGenerator {
 
 namespace Random {
 RandomGenerator& Generator();
-inline void InitState(uint64_t seed) { Generator().Seed(seed); }
+// Choices that only change what is seen or heard (which clip of a group sounds, which
+// praise word shows) draw from this one, so a run with sounds and screens plays the same
+// boards as a headless run of the same seed and moves. Seeded with the game's generator.
+RandomGenerator& Cosmetic();
+inline void InitState(uint64_t seed) {
+  Generator().Seed(seed);
+  Cosmetic().Seed(seed ^ 0x9e3779b97f4a7c15ull);
+}
 inline int Range(int min, int max) { return Generator().Range(min, max); }
 inline float Range(float min, float max) { return Generator().Range(min, max); }
 inline float value() { return Generator().value(); }

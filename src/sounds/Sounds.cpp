@@ -402,6 +402,27 @@ Track Swish(float len) {
   return t;
 }
 
+// The music: a calm loop of four bars (I, vi, IV, V in C at 75 beats a minute), a plucked
+// arpeggio in eighths over a soft bass on every beat. It starts and ends at silence, so
+// the loop point does not click.
+Track Music(float len) {
+  Track t(len);
+  const float beat = 0.8f;
+  // Semitones from A4 of each bar's chord: root, third, fifth, octave.
+  const float chords[4][4] = {{-9, -5, -2, 3}, {0, 3, 7, 12}, {-4, 0, 3, 8}, {-2, 2, 5, 10}};
+  const int order[8] = {0, 1, 2, 3, 2, 1, 2, 1};
+  for (int bar = 0; bar < 4; ++bar) {
+    const float at = float(bar) * 4 * beat;
+    for (int b = 0; b < 4; ++b)
+      t.Mix(Pluck(beat, Note(chords[bar][0] - 24), 0.01f, 0.35f), at + float(b) * beat, 0.45f);
+    for (int e = 0; e < 8; ++e)
+      t.Mix(Pluck(beat, Note(chords[bar][order[e]]), 0.006f, 0.25f), at + float(e) * beat / 2, 0.25f);
+  }
+  t.Echo(0.2f, 0.25f, 0.2f);
+  t.Finish(0.5f, 0.01f, 0.3f);
+  return t;
+}
+
 struct Entry {
   SoundInfo info;
   Track (*make)(float len);
@@ -429,6 +450,7 @@ const std::vector<Entry>& Entries() {
       {{"getStar", 0.85f, "", "a star is earned"}, GetStar},
       {{"block_destroy", 0.36f, "", "a block on a square breaks"}, BlockDestroy},
       {{"swish", 0.26f, "", "two items swap"}, Swish},
+      {{"music", 12.8f, "", "the music, looped"}, Music},
   };
   return entries;
 }

@@ -975,7 +975,7 @@ Routine LevelManager::FallingDown() {
     std::vector<platform::GameObject*> words;
     for (auto& w : gratzWords)
       if (w) words.push_back(w.get());
-    if (!words.empty()) words[size_t(platform::Random::Range(0, int(words.size())))]->SetActive(true);
+    if (!words.empty()) words[size_t(platform::Random::Cosmetic().Range(0, int(words.size())))]->SetActive(true);
     combo = 0;
     OnCombo.Raise();
   }

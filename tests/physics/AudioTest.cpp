@@ -91,7 +91,10 @@ TEST_F(AudioFixture, DelayedPlaysAndTheMixer) {
 
 TEST_F(AudioFixture, RandomPicksComeFromTheGroup) {
   Random::InitState(7);
+  const uint32_t gameDraw = Random::Generator().NextU32();
+  Random::InitState(7);
   for (int i = 0; i < 40; ++i) sounds->PlayRandom("drops");
+  EXPECT_EQ(Random::Generator().NextU32(), gameDraw) << "the clip choice leaves the game's draws alone";
   std::set<std::string> picked;
   for (const auto& p : silent->plays()) picked.insert(p.clip);
   EXPECT_EQ(picked, (std::set<std::string>{"drop1", "drop2"}));
