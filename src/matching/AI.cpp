@@ -165,6 +165,10 @@ platform::Routine AI::SearchPass() {
   }
   if (!gotTip) MulticolorMove();
   if (!gotTip && State() == GameState::Playing) AnyStandingSwap();
+  // A shown hint ends the pass: the hint starts the next one once it has played. A pass
+  // that went on would find the same move a second later and stop the hint still
+  // waiting to show, which never gave back its count, so no hint showed again.
+  if (gotTip) co_return;
   if (!DragBlocked() && !gotTip && !field->DestroyingItemsExist()) {
     bool moving = false;
     for (Item* it : field->GetItems())
@@ -414,6 +418,7 @@ platform::Routine AI::showTipCor(std::vector<platform::Ref<Item>> items) {
     }
     Pulse(*r);
   }
+  ++tipsShown;
   co_await platform::Seconds{0.f};
   --corCount;
   CheckPossibleCombines();

@@ -56,8 +56,9 @@ class AI : public platform::Component {
   // Offsets of a 3 x 3 matrix index: (n mod 3 - 1, n div 3 - 1).
   static platform::Vector2Int GetDirection(int n);
 
-  // Passes that ended by calling NoMatches (tests read it).
+  // Passes that ended by calling NoMatches, and hints that played (tests read them).
   int noMatchReports = 0;
+  int tipsShown = 0;
 
  private:
   platform::Routine SearchPass();

@@ -2,8 +2,7 @@
 // events: the level start over the map, a tap on Play, a drag that makes a match, the
 // complete screen and the walk on the map; and a level lost, which costs a life that
 // comes back with time. Screenshots taken on the way are checked by their pixels.
-#include <SDL.h>
-#include <SDL_image.h>
+#include "AppTestSupport.h"
 
 #include "economy/ServerTime.h"
 #include "platform/PlayerPrefs.h"
@@ -21,6 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::Rgb;
+using app_test::Shot;
 
 // A five-by-five level whose one planned swap, (2,2) with (3,2), lines up the three red
 // items the target asks for; its first star is within that one match's score.
@@ -58,49 +59,6 @@ constexpr const char* kScript = R"([
   {"frame": 200, "do": "drag", "at": {"cell": [2, 2]}, "to": {"cell": [3, 2]}, "frames": 8},
   {"frame": 1010, "do": "tap", "at": {"object": "MenuComplete/Map"}}
 ])";
-
-struct Rgb {
-  int r, g, b;
-};
-
-class Shot {
- public:
-  explicit Shot(const fs::path& file) {
-    SDL_Surface* raw = IMG_Load(file.string().c_str());
-    if (!raw) return;
-    img_.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
-    SDL_FreeSurface(raw);
-  }
-  bool ok() const { return img_ != nullptr; }
-  int w() const { return img_->w; }
-  int h() const { return img_->h; }
-  Rgb At(int x, int y) const {
-    const auto* p = static_cast<const Uint8*>(img_->pixels) + y * img_->pitch + x * 4;
-    return {p[0], p[1], p[2]};
-  }
-  // Pixels of the box [x0, x1) x [y0, y1) that pass `pred`.
-  int Count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pred) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(At(x, y));
-    return n;
-  }
-  // Coarse colours along a row.
-  size_t Colours(int y) const {
-    std::set<int> seen;
-    for (int x = 20; x < w() - 20; x += 3) {
-      const Rgb c = At(x, y);
-      seen.insert(((c.r >> 5) << 6) | ((c.g >> 5) << 3) | (c.b >> 5));
-    }
-    return seen.size();
-  }
-
- private:
-  struct Free {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-  };
-  std::unique_ptr<SDL_Surface, Free> img_;
-};
 
 // A player who has taken today's daily reward: it is not offered over the map.
 void ClaimedToday(const fs::path& data) {

@@ -29,10 +29,12 @@ TEST(HintSearch, FindsAnItemMovingUpFromTheLastRowToFinishAColumn) {
   EXPECT_EQ(ai->vDirection, (platform::Vector3{0, 1, 0}));
   EXPECT_EQ(ai->GetCombine().size(), 3u);
   EXPECT_EQ(ai->noMatchReports, 0);
-  // The hint repeats while the player waits.
+  // The hint repeats while the player waits, about every two seconds.
   const int before = w.lm->moveID;
-  w.engine.RunSeconds(4.f);
+  const int shown = ai->tipsShown;
+  w.engine.RunSeconds(4.2f);
   EXPECT_EQ(w.lm->moveID, before);
+  EXPECT_GE(ai->tipsShown - shown, 2);
   EXPECT_EQ(ai->TipItem(), w.At(0, 3));
 }
 
