@@ -305,8 +305,7 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   if (!o.data.empty()) {
     std::string error;
     if (!PrepareDataDir(o, error)) {
-      std::cerr << "replay: " << error << "
-";
+      std::cerr << "replay: " << error << "\n";
       return 2;
     }
   }
