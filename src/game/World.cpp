@@ -61,6 +61,12 @@ WorldOptions WorldOptions::Headless() {
   return o;
 }
 
+WorldOptions WorldOptions::Bare() {
+  WorldOptions o = Headless();
+  o.possibleMoves = false;
+  return o;
+}
+
 World::World(const WorldOptions& options) : options_(options) {
   RegisterGameKinds();
   if (!options_.data.empty()) {

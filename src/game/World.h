@@ -69,6 +69,9 @@ struct WorldOptions {
   // A headless world for play only: level controller, pool, camera and possible-move
   // search, no economy, screens, sounds or map.
   static WorldOptions Headless();
+  // The least a level is played with: level controller, pool and camera (fixtures add
+  // the parts a test is about).
+  static WorldOptions Bare();
 };
 
 // The clip the world starts as music (looped, in the "Music" group).

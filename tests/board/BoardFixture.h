@@ -18,6 +18,7 @@
 //          v h p m j t  after a colour: that preset is a vertical or horizontal striped
 //                       item, a package, a multicolour item, a marmalade, a time bomb
 // Cells fall down unless a direction is given. Teleports are added with Teleport().
+#include "game/World.h"
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
@@ -135,21 +136,26 @@ inline void Teleport(FieldData& f, int fromCol, int fromRow, int toCol, int toRo
 
 class BoardWorld {
  public:
-  platform::Engine engine;
+  glimmerdale::game::World world;
+  platform::Engine& engine;
   LevelManager* lm = nullptr;
   ObjectPooler* pool = nullptr;
   std::shared_ptr<LevelData> level = std::make_shared<LevelData>();
 
-  explicit BoardWorld(uint64_t seed = 1, int colorLimit = 5) {
-    platform::Resources::SetRoot(GD_CONTENT_DIR);
-    platform::Random::InitState(seed);
-    LevelManager::Score = 0;
+  explicit BoardWorld(uint64_t seed = 1, int colorLimit = 5) : world(Options(seed)), engine(world.engine()) {
     level->colorLimit = colorLimit;
     level->levelNum = 1;
-    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
+    lm = world.levelManager();
     lm->levelData = level;
     lm->gameStatus(GameState::PrepareGame);
-    pool = engine.scene().CreateObject("Pooler")->AddComponent<ObjectPooler>();
+    pool = world.pool();
+  }
+
+  static glimmerdale::game::WorldOptions Options(uint64_t seed) {
+    platform::Resources::SetRoot(GD_CONTENT_DIR);
+    auto o = glimmerdale::game::WorldOptions::Bare();
+    o.seed = seed;
+    return o;
   }
 
   // Builds a field from the record (the level controller's part of it) and runs

@@ -9,6 +9,7 @@
 #include "economy/LIFESAddCounter.h"
 #include "economy/ServerTime.h"
 #include "economy/Store.h"
+#include "game/World.h"
 #include "turn/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
@@ -42,22 +43,6 @@ inline DateTime At(int y, int mo, int d, int h, int mi, int s) { return *DateTim
 
 using prefs_test::TempDir;
 
-// Puts every class-wide value of the economy back to a program start.
-inline void ResetEconomyStatics() {
-  InitScript::openLevel = 0;
-  InitScript::RestLifeTimer = 0;
-  InitScript::DateOfExit.clear();
-  InitScript::Gems = 0;
-  InitScript::waitedPurchaseGems = 0;
-  InitScript::lifes = 0;
-  InitScript::levelsCount = 0;
-  InitScript::openNextLevel = false;
-  InitScript::ReportPurchase = nullptr;
-  InitScript::OpenURL = nullptr;
-  Quillet::Scripts::Shop::SetStore(nullptr);
-  Quillet::Scripts::Shop::SetRewardedVideo(nullptr);
-}
-
 class EconomyWorld {
  public:
   TempDir dir;
@@ -68,8 +53,7 @@ class EconomyWorld {
   // `openPrefs` false: the test opens the preference file itself (a damaged one, say).
   explicit EconomyWorld(bool openPrefs = true) {
     platform::Resources::SetRoot(GD_CONTENT_DIR);
-    ResetEconomyStatics();
-    LevelManager::Economy = {};
+    glimmerdale::game::ResetClassWideValues();
     ServerTime::SetWallClock([this] { return now; });
     if (openPrefs) PlayerPrefs::Open(prefsFile);
     engine = std::make_unique<platform::Engine>();
@@ -78,8 +62,7 @@ class EconomyWorld {
     engine.reset();  // the controller's last storing point runs on the open store
     PlayerPrefs::Close();
     ServerTime::SetWallClock({});
-    ResetEconomyStatics();
-    LevelManager::Economy = {};
+    glimmerdale::game::ResetClassWideValues();
   }
 
   // A player who launched before: these values are in the store.

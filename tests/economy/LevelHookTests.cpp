@@ -13,8 +13,8 @@ const std::vector<std::string> kField = {".0 .1 .2 .3 .4", ".1 .2 .3 .4 .0", ".2
                                          ".3 .4 .0 .1 .2"};
 
 struct CleanStatics {
-  CleanStatics() { ResetEconomyStatics(); }
-  ~CleanStatics() { ResetEconomyStatics(); }
+  CleanStatics() { glimmerdale::game::ResetClassWideValues(); }
+  ~CleanStatics() { glimmerdale::game::ResetClassWideValues(); }
 };
 
 // The level world first (it clears the store and the controller's hooks), then the economy.

@@ -54,8 +54,8 @@ using Quillet::Scripts::Level::FieldBoard;
 // (LevelData::THIS), with the target made from the kind table.
 class KindWorld : public board_test::BoardWorld {
  public:
+  // The world's teardown clears LevelData::THIS.
   explicit KindWorld(uint64_t seed = 1) : BoardWorld(seed) { LevelData::THIS = level; }
-  ~KindWorld() { LevelData::THIS.reset(); }
 
   // A target of the named kind with these sub-targets, initialised as a level start does.
   std::shared_ptr<Target> MakeTarget(const std::string& kind, std::vector<std::shared_ptr<SubTargetContainer>> subs) {

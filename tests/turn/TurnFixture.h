@@ -6,6 +6,7 @@
 // (through its collider) and a drag vector, as the touch handling does.
 #include "../board/BoardFixture.h"
 
+#include "game/World.h"
 #include "turn/LevelManager.h"
 #include "menus/MenuReference.h"
 #include "platform/PlayerPrefs.h"
@@ -61,7 +62,8 @@ inline platform::Vector3 DragVector(Dir d) {
 
 class TurnWorld {
  public:
-  platform::Engine engine;
+  glimmerdale::game::World world;
+  platform::Engine& engine;
   LevelManager* lm = nullptr;
   ObjectPooler* pool = nullptr;
   platform::Camera* camera = nullptr;
@@ -69,14 +71,11 @@ class TurnWorld {
   int turnEnds = 0;
   platform::Subscription<> turnEndSub;
 
-  explicit TurnWorld(uint64_t seed = 7) {
+  // The record is handed to the level start through the world's level source.
+  explicit TurnWorld(uint64_t seed = 7) : world(Options(seed, stored)), engine(world.engine()) {
     static const bool registered = Quillet::Scripts::TargetScripts::TargetKinds::Register<TurnTarget>("TurnTarget");
     (void)registered;
-    platform::Resources::SetRoot(GD_CONTENT_DIR);
-    platform::Random::InitState(seed);
     platform::PlayerPrefs::DeleteAll();
-    LevelManager::Score = 0;
-    LevelManager::Economy = {};
     LevelManager::NoPossibleMove = nullptr;
     TurnTarget::remaining() = 100;
     TurnTarget::fieldReached() = false;
@@ -89,23 +88,26 @@ class TurnWorld {
     auto sub = std::make_shared<SubTargetContainer>();
     sub->count = 100;
     stored->subTargetsContainers = {sub};
-    pool = engine.scene().CreateObject("Pooler")->AddComponent<ObjectPooler>();
-    platform::GameObject* cam = engine.scene().CreateObject("Main Camera");
-    cam->tag = "MainCamera";
-    camera = cam->AddComponent<platform::Camera>();
-    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
+    pool = world.pool();
+    camera = world.camera();
+    lm = world.levelManager();
     turnEndSub = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { ++turnEnds; });
     engine.RunFrames(1);
   }
-  ~TurnWorld() { LevelManager::LevelSource = nullptr; }
+
+  static glimmerdale::game::WorldOptions Options(uint64_t seed, std::shared_ptr<LevelData>& stored) {
+    platform::Resources::SetRoot(GD_CONTENT_DIR);
+    auto o = glimmerdale::game::WorldOptions::Bare();
+    o.seed = seed;
+    o.levelSource = [&stored](int) { return stored; };
+    return o;
+  }
 
   // Adds a field drawn as rows (colour digits make item presets).
   void Field(const std::vector<std::string>& rows) { stored->fields.push_back(MakeField(rows)); }
 
   // Starts the level through the level-start state; true once it is Playing.
   bool Start(int level = 3) {
-    auto rec = stored;
-    LevelManager::LevelSource = [rec](int) { return rec; };
     platform::PlayerPrefs::SetInt("OpenLevel", level);
     lm->gameStatus(GameState::PrepareGame);
     return engine.RunUntil([this] { return lm->gameStatus() == GameState::Playing; }, 20.f);
