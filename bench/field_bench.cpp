@@ -1,9 +1,9 @@
 // The field board: building and filling a 9 x 9 field, the grid reads the match search
 // is made of, and the whole-field search itself.
 #include "board/FieldBoard.h"
+#include "game/World.h"
 #include "board/Square.h"
 #include "items/Item.h"
-#include "items/ObjectPooler.h"
 #include "level/LevelData.h"
 #include "turn/LevelManager.h"
 #include "matching/CombineManager.h"
@@ -22,23 +22,26 @@ namespace {
 
 using Quillet::Scripts::GameState;
 using Quillet::Scripts::Core::LevelManager;
-using Quillet::Scripts::Items::ObjectPooler;
 using Quillet::Scripts::Level::FieldBoard;
 using Quillet::Scripts::Level::LevelData;
 
-// An engine with a level controller and a pool, and a field object ready to be built.
+// A bare world (level controller, pool, camera) and a field object ready to be built.
 struct World {
-  platform::Engine engine;
-  LevelManager* lm = nullptr;
+  glimmerdale::game::World world;
+  platform::Engine& engine = world.engine();
+  LevelManager* lm = world.levelManager();
   FieldBoard* field = nullptr;
 
-  explicit World(uint64_t seed) {
-    platform::Random::InitState(seed);
-    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
+  static glimmerdale::game::WorldOptions Options(uint64_t seed) {
+    auto o = glimmerdale::game::WorldOptions::Bare();
+    o.seed = seed;
+    return o;
+  }
+
+  explicit World(uint64_t seed) : world(Options(seed)) {
     lm->levelData = std::make_shared<LevelData>();
     lm->levelData->colorLimit = 5;
     lm->gameStatus(GameState::PrepareGame);
-    engine.scene().CreateObject("Pooler")->AddComponent<ObjectPooler>();
     field = engine.scene().CreateObject("Field")->AddComponent<FieldBoard>();
     field->fieldData = bench::NineByNine();
     field->squaresArray.assign(81, nullptr);

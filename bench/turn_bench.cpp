@@ -2,16 +2,15 @@
 // in field order, that makes a line), every turn stepped until it has settled. Reports
 // game seconds simulated per wall second.
 #include "board/FieldBoard.h"
+#include "game/World.h"
 #include "board/Square.h"
 #include "items/Item.h"
-#include "items/ObjectPooler.h"
 #include "level/LevelData.h"
 #include "turn/LevelManager.h"
 #include "matching/SwapMoves.h"
 #include "platform/Engine.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
-#include "platform/Render.h"
 #include "platform/Resources.h"
 #include "level/SubTargetContainer.h"
 #include "level/TargetKinds.h"
@@ -63,27 +62,26 @@ std::shared_ptr<LevelData> Level30() {
 
 // A fresh world with the level started and in play.
 struct World {
-  platform::Engine engine;
-  LevelManager* lm = nullptr;
+  glimmerdale::game::World world{Options()};
+  platform::Engine& engine = world.engine();
+  LevelManager* lm = world.levelManager();
   int turnEnds = 0;
   platform::Subscription<> sub;
 
+  static glimmerdale::game::WorldOptions Options() {
+    auto o = glimmerdale::game::WorldOptions::Bare();
+    o.seed = 42;
+    auto level = Level30();
+    o.levelSource = [level](int) { return level; };
+    return o;
+  }
+
   World() {
-    platform::Random::InitState(42);
-    LevelManager::Score = 0;
-    engine.scene().CreateObject("Pooler")->AddComponent<Quillet::Scripts::Items::ObjectPooler>();
-    platform::GameObject* cam = engine.scene().CreateObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->AddComponent<platform::Camera>();
-    lm = engine.scene().CreateObject("LevelManager")->AddComponent<LevelManager>();
     sub = platform::Subscription<>(LevelManager::OnTurnEnd, [this] { ++turnEnds; });
     engine.RunFrames(1);
-    auto level = Level30();
-    LevelManager::LevelSource = [level](int) { return level; };
     lm->gameStatus(GameState::PrepareGame);
     engine.RunUntil([&] { return lm->gameStatus() == GameState::Playing; }, 30.f);
   }
-  ~World() { LevelManager::LevelSource = nullptr; }
 
   bool Settled() const { return !lm->findMatchesStarted && !lm->DragBlocked(); }
 
