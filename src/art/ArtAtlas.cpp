@@ -42,10 +42,11 @@ void AddSprites(AtlasBuilder& b) {
   b.Add("JellyBlock_2", [] { return PaintJelly(2); }, board);
   b.Add("SpiralBlock", [] { return PaintSpiralBlock(); }, board);
   b.Add("MonsterGenerator", [] { return PaintMonsterGenerator(); }, board);
-  b.Add("GoldSquare", [] { return PaintGold(1, 1); }, board);
-  b.Add("GoldSquare1X2", [] { return PaintGold(1, 2); }, board);
+  // Gold pieces, (columns, rows): 2 x 1, 1 x 2, 2 x 2 and 2 x 3 cells (rows x columns).
+  b.Add("GoldSquare", [] { return PaintGold(1, 2); }, board);
+  b.Add("GoldSquare1X2", [] { return PaintGold(2, 1); }, board);
   b.Add("GoldSquare2X2", [] { return PaintGold(2, 2); }, board);
-  b.Add("GoldSquare2X3", [] { return PaintGold(2, 3); }, board);
+  b.Add("GoldSquare2X3", [] { return PaintGold(3, 2); }, board);
   b.Add("UndestrBlock", [] { return PaintUndestroyable(); }, board);
   b.Add("border", [] { return PaintBorder(); }, board);
   b.Add("teleport_in", [] { return PaintTeleport(0); }, board);

@@ -1,5 +1,6 @@
 #include "board/Square.h"
 
+#include "board/AutoBlock.h"
 #include "board/FieldBoard.h"
 #include "targets/AnimateItems.h"
 #include "board/SubSquare.h"
@@ -499,6 +500,10 @@ platform::GameObject* Square::AddLayer(const platform::TemplatePtr& t, int index
   else subSquares.push_back(layer);
   type = subSquares.back()->type;
   if (obstacle) undestroyable = subSquares.back()->undestroyable;
+  // A gold piece of any shape lies on the top-left cell of its rectangle and is drawn
+  // over the whole of it.
+  if (type == SquareTypes::GoldSquare)
+    if (auto* watcher = obj->GetComponent<AutoBlock>()) watcher->Place(*this);
   return obj;
 }
 
@@ -508,7 +513,6 @@ void Square::SetType(SquareTypes _type, int sqLayer, SquareTypes obstacleType, i
     auto templates = GetBlockTemplates(_type);
     // A record asking for more layers than the template has gets what there is.
     for (int i = 0; i < sqLayer && size_t(i) < templates.size(); ++i) AddLayer(templates[size_t(i)], i, false, _type);
-    // Gold pieces are placed by shape with the gold-square target.
   }
   if (obstacleType != SquareTypes::NONE) CreateObstacle(obstacleType, obLayer);
 }

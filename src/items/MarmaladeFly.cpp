@@ -1,5 +1,6 @@
 #include "items/MarmaladeFly.h"
 
+#include "board/AutoBlock.h"
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
@@ -33,6 +34,28 @@ Level::FieldBoard* PlayedField() {
 std::string TargetName() {
   Core::LevelManager* lm = turn::Controller();
   return lm && lm->levelData ? lm->levelData->target.name : std::string();
+}
+
+// The blocks that still bury a gold piece: on the cells of the first watcher's
+// rectangle (its own cell included, which an obstacle may cover) that carry one.
+std::vector<IMarmaladeTargetable*> GoldCover(Level::FieldBoard& f) {
+  auto burying = [](const Square* s) {
+    if (!s) return false;
+    const SquareTypes t = s->type;
+    return t == SquareTypes::SugarSquare || t == SquareTypes::WireBlock || t == SquareTypes::SolidBlock ||
+           t == SquareTypes::ThrivingBlock;
+  };
+  std::vector<IMarmaladeTargetable*> out;
+  for (Square* s : f.squaresArray) {
+    if (!s) continue;
+    auto* watcher = s->GetComponentInChildren<Blocks::AutoBlock>();
+    if (!watcher || watcher->Cell() != s) continue;
+    if (burying(s)) out.push_back(s);
+    for (Square* around : watcher->squareArounds)
+      if (burying(around)) out.push_back(around);
+    if (!out.empty()) break;
+  }
+  return out;
 }
 
 float DistanceTo(const platform::GameObject& fly, const IMarmaladeTargetable* t) {
@@ -217,6 +240,7 @@ void MarmaladeFly::FindTarget() {
     else if (name == "ThrivingBlock") found = ready(squaresOf(SquareTypes::ThrivingBlock));
     else if (name == "SugarSquare") found = ready(squaresOf(SquareTypes::SugarSquare));
     else if (name == "SpiralBlock") found = ready(items(f->GetItemsByType(ItemsTypes::SPIRAL), [](Item*) { return true; }));
+    else if (name == "GoldSquare") found = ready(GoldCover(*f));
     else found = ready(items(f->GetLonelyItemsOrCage(), [](Item* i) { return ArgItems(i); }));
   }
   if (found.empty()) {

@@ -11,7 +11,7 @@
 //   base   . or E  empty cell         #  hole (no cell)      ^  entry cell
 //          S  solid block             s  sugar               J  jelly
 //          W  wire                    U  undestroyable       M  monster generator
-//          G  gold                    T  thriving block      @  spiral (an item)
+//          G  gold (a 2 x 1 piece)    T  thriving block      @  spiral (an item)
 //   then   +  one more layer of the base block ("s++" is three sugar layers)
 //          ^  entry cell              v A < >  fall direction down, up, left, right
 //          0-5  an item preset of that colour (kept through the clean-up)

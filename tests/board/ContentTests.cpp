@@ -37,7 +37,9 @@ TEST(ShippedContent, EveryBlockKindHasItsLayers) {
       ASSERT_NE(obj, nullptr) << name;
       auto* sq = obj->GetComponent<Square>();
       ASSERT_NE(sq, nullptr) << name;
-      EXPECT_EQ(sq->type, kind) << name;
+      // Gold pieces of every shape are layers of the one gold kind.
+      const bool gold = kind >= SquareTypes::GoldSquare && kind <= SquareTypes::GoldSquare2X3;
+      EXPECT_EQ(sq->type, gold ? SquareTypes::GoldSquare : kind) << name;
       EXPECT_EQ(sq->GetSprite(), i == 0 ? std::string(name) : std::string(name) + "_" + std::to_string(i + 1));
     }
   }

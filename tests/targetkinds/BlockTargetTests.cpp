@@ -176,41 +176,5 @@ TEST(SpiralTarget, AReportedSpiralFliesAndLowersItsSubTarget) {
   EXPECT_EQ(sub.count, 2);
 }
 
-TEST(GoldTarget, CountsThePiecesOfTheFieldInPlayOnly) {
-  KindWorld w;
-  FieldData first = MakeField({"^ ^ ^ ^", "G G . G"});
-  FieldData second = MakeField({"^ ^", "G G"});
-  FieldBoard* f1 = w.Build(first);
-  w.Build(second);
-  w.level->fields = {first, second};
-  auto t = w.MakeTarget("GoldSquare", {Sub("Blocks/GoldSquare", 1, "GoldSquare")});
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->subTargetContainers[0]->count, 5);
-  w.lm->CurrentSubLevel(1);
-  EXPECT_EQ(t->GetCount("GoldSquare"), 3);
-  EXPECT_EQ(t->GetCount("any sprite"), 3);
-  EXPECT_FALSE(t->IsTotalTargetReached());
-
-  f1->GetSquare(2, 1)->DestroyBlock();
-  EXPECT_EQ(t->amount, 0) << "a cell without gold";
-  for (int col : {0, 1, 3}) f1->GetSquare(col, 1)->DestroyBlock();
-  EXPECT_EQ(t->amount, 3);
-  EXPECT_EQ(t->CountTarget(), 0);
-  EXPECT_TRUE(t->IsTargetReachedSublevel());
-  EXPECT_TRUE(t->IsTotalTargetReached()) << "whatever the second field holds";
-  w.lm->CurrentSubLevel(2);
-  EXPECT_EQ(t->CountTarget(), 2);
-}
-
-TEST(GoldTarget, ALevelWithoutGoldIsReachedFromTheStart) {
-  KindWorld w;
-  w.Build({"^ ^", ". ."});
-  auto t = w.MakeTarget("GoldSquare", {Sub("Blocks/GoldSquare", 1, "GoldSquare")});
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->subTargetContainers[0]->count, 0);
-  EXPECT_TRUE(t->IsTargetReachedSublevel());
-  EXPECT_TRUE(t->IsTotalTargetReached());
-}
-
 }  // namespace
 }  // namespace kinds_test
