@@ -1,6 +1,8 @@
 #include "targets/GoldSquare.h"
 
+#include "board/FieldBoard.h"
 #include "level/LevelData.h"
+#include "turn/LevelManager.h"
 #include "level/TargetKinds.h"
 
 namespace Quillet::Scripts::TargetScripts {
@@ -17,6 +19,15 @@ void GoldSquare::InitTarget() {
       default: return false;
     }
   }));
+}
+
+bool GoldSquare::IsTotalTargetReached() {
+  const Core::LevelManager* lm = Core::LevelManager::THIS.get();
+  if (!lm || lm->fieldBoards.empty()) return CountTarget() < 1;
+  int left = 0;
+  for (const Level::FieldBoard* f : lm->fieldBoards)
+    if (f) left += f->CountSquaresByType(ToString(kKind));
+  return left < 1;
 }
 
 }  // namespace Quillet::Scripts::TargetScripts

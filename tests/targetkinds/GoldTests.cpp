@@ -138,12 +138,16 @@ TEST(GoldPieces, TheTargetCountsThePiecesOfTheFieldInPlay) {
   w.engine.RunFrames(3);
   EXPECT_EQ(t->amount, 3);
   EXPECT_EQ(t->CountTarget(), 0);
-  EXPECT_TRUE(t->IsTargetReachedSublevel());
-  EXPECT_TRUE(t->IsTotalTargetReached()) << "whatever the second field holds";
+  EXPECT_TRUE(t->IsTargetReachedSublevel()) << "play moves on to the second field";
+  EXPECT_FALSE(t->IsTotalTargetReached()) << "the second field still holds gold";
   w.lm->CurrentSubLevel(2);
   EXPECT_EQ(t->CountTarget(), 2);
   w.engine.RunFrames(3);
   EXPECT_EQ(t->CountTarget(), 1) << "the 2 x 2 piece waits for its sugar";
+  w.lm->field()->GetSquare(3, 2)->DestroyBlock();
+  w.engine.RunFrames(3);
+  EXPECT_EQ(t->CountTarget(), 0);
+  EXPECT_TRUE(t->IsTotalTargetReached());
   w.lm->GameStatus = GameState::WaitForPopup;
 }
 

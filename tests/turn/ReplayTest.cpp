@@ -143,4 +143,42 @@ TEST(Replay, TheBotPlaysAShippedScoreLevelToItsEnd) {
   for (size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].contains("drag")) << "a bot move names its drag";
 }
 
+// A level of each gold shape, its piece under a solid block and sugar: the goal counts the
+// piece from the start and the level is won only after the piece has been released.
+TEST(Replay, AGoldLevelOfEachShapeIsWonOnlyOnceItsPieceIsReleased) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-replay-gold-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const char* shape : {"GoldSquare", "GoldSquare1X2", "GoldSquare2X2", "GoldSquare2X3"}) {
+    SCOPED_TRACE(shape);
+    const fs::path scenario = dir / (std::string(shape) + ".json");
+    std::ofstream(scenario) << R"({
+      "level": {"levelNum": 11, "target": {"name": "GoldSquare"}, "limitType": "MOVES", "limit": 40, "colorLimit": 5,
+                "star1": 10, "star2": 20, "star3": 30,
+                "subTargetsContainers": [{"targetTemplate": "Blocks/GoldSquare", "count": 1, "extraObject": "GoldSquare"}],
+                "fields": [{"cellDefaults": {"block": "EmptySquare", "direction": "down"},
+                            "legend": {"^": {"enterSquare": true}, ".": {},
+                                       "s": {"block": "SugarSquare", "blockLayer": 2},
+                                       "g": {"block": ")" << shape << R"(", "blockLayer": 1,
+                                             "obstacle": "SolidBlock", "obstacleLayer": 1}},
+                            "grid": ["^^^^^^", "......", ".gss..", ".sss..", "......", "......"]}]},
+      "seed": 3, "moves": "bot"
+    })";
+    int status = -1;
+    const auto lines = Lines(RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                            scenario.string() + " 2>/dev/null",
+                                        status));
+    ASSERT_EQ(status, 0);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front()["target"], 1) << "the piece counts from the start";
+    EXPECT_EQ(lines.front()["goals"][0]["count"], 1);
+    EXPECT_EQ(lines.back()["state"], "Win");
+    bool released = false;
+    for (const auto& l : lines) {
+      if (l["target"] == 0) released = true;
+      if (!released) EXPECT_EQ(l["state"], "Playing") << "not won while the piece lies buried";
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
