@@ -4,20 +4,22 @@
 
 namespace bench {
 
-// A full 9 x 9 field falling down, entry cells along the top row.
-inline Quillet::Scripts::Level::FieldData NineByNine() {
+// A full n x n field falling down, entry cells along the top row.
+inline Quillet::Scripts::Level::FieldData SquareField(int n) {
   Quillet::Scripts::Level::FieldData f;
-  f.maxRows = 9;
-  f.maxCols = 9;
-  f.levelSquares.assign(81, {});
-  for (int i = 0; i < 81; ++i) {
+  f.maxRows = n;
+  f.maxCols = n;
+  f.levelSquares.assign(size_t(n * n), {});
+  for (int i = 0; i < n * n; ++i) {
     auto& c = f.levelSquares[size_t(i)];
     c.block = Quillet::Scripts::SquareTypes::EmptySquare;
     c.direction = {0, -1};
-    c.enterSquare = i < 9;
-    c.position = {i % 9, i / 9};
+    c.enterSquare = i < n;
+    c.position = {i % n, i / n};
   }
   return f;
 }
+
+inline Quillet::Scripts::Level::FieldData NineByNine() { return SquareField(9); }
 
 }  // namespace bench

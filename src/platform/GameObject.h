@@ -76,6 +76,11 @@ class Component : public Object {
   bool startQueued_ = false;
   enum : uint8_t { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };
   uint8_t idleHooks_ = 0;
+  // Which frame lists hold this component now (only components of active objects are
+  // in them), and its place in creation order: a component rebuilt for the pool's reuse
+  // takes a new place, as a fresh clone's would.
+  uint8_t listed_ = 0;
+  uint64_t order_ = 0;
 };
 
 class Collider2D;

@@ -3,6 +3,10 @@
 //
 // An object's memory stays valid until the end of the frame in which it was destroyed,
 // but its handles turn empty the moment it is destroyed, so "still exists" is `if (ref)`.
+//
+// Each life of an object has its own token. An object the pool takes back and hands out
+// again starts a new life (Renew): handles, routines, timed calls and tweens tied to the
+// old life read as gone, exactly as if the old object had been destroyed.
 #include <cassert>
 #include <memory>
 #include <string>
@@ -25,6 +29,11 @@ class Object {
 
  protected:
   void MarkDead() { life_->alive = false; }
+  // Ends this life and starts another: whatever holds the old token sees a dead object.
+  void Renew() {
+    life_->alive = false;
+    life_ = std::make_shared<LifeToken>();
+  }
 
  private:
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();

@@ -25,12 +25,35 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 void Scene::Register(Component* c) {
   components_.push_back(c);
+  c->order_ = nextOrder_++;
   for (auto& [type, list] : typeLists_)
-    if (void* t = list.cast(c)) list.matches.emplace_back(c, t);
-  fixedList_.push_back(c);
-  updateList_.push_back(c);
-  lateList_.push_back(c);
+    if (void* t = list.cast(c)) list.matches.push_back({c, t, c->order_});
+  if (c->go_->activeInHierarchy_) Enlist(c);
   if (building_ == 0 && c->go_->activeInHierarchy()) AwakeAndEnable(c);
+}
+
+void Scene::Seed(TypeList& list) const {
+  for (Component* c : components_)
+    if (c->IsAlive())
+      if (void* t = list.cast(c)) list.matches.push_back({c, t, c->order_});
+  // Components the pool rebuilt stand later in creation order than where they were made.
+  std::stable_sort(list.matches.begin(), list.matches.end(),
+                   [](const Match& a, const Match& b) { return a.order < b.order; });
+}
+
+void Scene::Enlist(Component* c) {
+  for (uint8_t hook : {uint8_t(1), uint8_t(2), uint8_t(4)}) {
+    if ((c->listed_ & hook) || (c->idleHooks_ & hook)) continue;
+    c->listed_ |= hook;
+    const Listed e{c, c->order_};
+    auto& list = ListFor(hook);
+    if (list.empty() || list.back().order < e.order) list.push_back(e);  // the usual case: a new component
+    else if (passing_ == hook) pending_.push_back(e);                    // joins after the pass
+    else
+      list.insert(std::lower_bound(list.begin(), list.end(), e,
+                                   [](const Listed& a, const Listed& b) { return a.order < b.order; }),
+                  e);
+  }
 }
 
 void Scene::AwakeAndEnable(Component* c) {
@@ -61,6 +84,9 @@ void Scene::ActivateTree(GameObject& root) {
   };
   GameObject* p = root.transform_.parent_;
   mark(mark, root, !p || p->activeInHierarchy());
+  for (GameObject* g : turnedOn)
+    for (auto& c : g->components_)
+      if (c->IsAlive()) Enlist(c.get());
   for (GameObject* g : turnedOn) {
     // Copy: hooks may add components.
     std::vector<Component*> comps;
@@ -106,6 +132,7 @@ void Scene::Destroy(GameObject* go, float delay) {
   // Leave the hierarchy at once so lookups no longer find it; memory goes at frame end.
   GameObject* parent = go->transform_.parent_;
   DestroyTree(go);
+  if (parent) touched_.push_back(parent);
   auto& sib = parent ? parent->transform_.children_ : roots_;
   std::erase(sib, go);
   go->transform_.parent_ = nullptr;
@@ -147,6 +174,7 @@ void Scene::Destroy(Component* c) {
   }
   if (c->awoken_) c->OnDestroy();
   c->MarkDead();
+  touched_.push_back(c->go_);
   anyDead_ = true;
 }
 
@@ -190,19 +218,34 @@ void Scene::Load(std::string name) {
   FlushDestroyed();
 }
 
-void Scene::RunHook(std::vector<Component*>& list, uint8_t idleFlag, void (Component::*hook)()) {
+void Scene::RunHook(std::vector<Listed>& list, uint8_t hook, void (Component::*fn)()) {
+  passing_ = hook;
   const size_t n = list.size();
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (c->idleHooks_ & idleFlag) continue;  // no such hook: leaves the list
-    list[kept++] = c;
-    // Cheap tests on the component itself first: pooled objects wait inactive in numbers.
-    if (!c->enableCalled_ || !c->started_ || !c->enabled_ || !c->IsAlive() || !c->go_->activeInHierarchy_) continue;
-    (c->*hook)();
+    const Listed e = list[i];
+    Component* c = e.c;
+    if (e.order != c->order_) continue;  // left over from before a rebuild: its new entry is later
+    if ((c->idleHooks_ & hook) || !c->IsAlive() || !c->go_->activeInHierarchy_) {
+      c->listed_ &= uint8_t(~hook);  // no such hook, gone or turned off: leaves the list
+      continue;
+    }
+    list[kept++] = e;
+    if (!c->enableCalled_ || !c->started_ || !c->enabled_) continue;
+    (c->*fn)();
   }
   // Components made during the pass were appended after n and stay.
   list.erase(list.begin() + ptrdiff_t(kept), list.begin() + ptrdiff_t(n));
+  passing_ = 0;
+  if (!pending_.empty()) {
+    auto joined = std::move(pending_);
+    pending_.clear();
+    for (const Listed& e : joined)
+      if (e.order == e.c->order_ && (e.c->listed_ & hook))
+        list.insert(std::lower_bound(list.begin(), list.end(), e,
+                                     [](const Listed& a, const Listed& b) { return a.order < b.order; }),
+                    e);
+  }
 }
 
 void Scene::RunFixedUpdate() { RunHook(fixedList_, Component::kNoFixedUpdate, &Component::FixedUpdate); }
@@ -231,14 +274,23 @@ void Scene::RunLateUpdate() { RunHook(lateList_, Component::kNoLateUpdate, &Comp
 void Scene::FlushDestroyed() {
   if (!anyDead_) return;
   anyDead_ = false;
-  std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
-  for (auto& [type, list] : typeLists_)
-    std::erase_if(list.matches, [](const Match& m) { return !m.first->IsAlive(); });
+  auto dead = [](Component* c) { return !c->IsAlive(); };
+  std::erase_if(components_, dead);
+  for (auto& [type, list] : typeLists_) {
+    std::erase_if(list.matches, [](const Match& m) { return !Current(m); });
+    list.stale = 0;
+  }
   for (auto* list : {&fixedList_, &updateList_, &lateList_})
-    std::erase_if(*list, [](Component* c) { return !c->IsAlive(); });
-  std::erase_if(startQueue_, [](Component* c) { return !c->IsAlive(); });
+    std::erase_if(*list, [](const Listed& e) { return !e.c->IsAlive(); });
+  std::erase_if(pending_, [](const Listed& e) { return !e.c->IsAlive(); });
+  std::erase_if(startQueue_, dead);
   std::erase_if(roots_, [](GameObject* g) { return !g->IsAlive(); });
-  for (auto& o : objects_) {
+  // Only the objects that lost something are looked at.
+  auto touched = std::move(touched_);
+  touched_.clear();
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (GameObject* o : touched) {
     if (!o->IsAlive()) continue;
     std::erase_if(o->transform_.children_, [](GameObject* g) { return !g->IsAlive(); });
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });
@@ -259,6 +311,8 @@ void Scene::DestroyAll() {
   fixedList_.clear();
   updateList_.clear();
   lateList_.clear();
+  pending_.clear();
+  touched_.clear();
   startQueue_.clear();
   roots_.clear();
   objects_.clear();
@@ -376,6 +430,168 @@ GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* pare
   if (node.contains("children") && node["children"].is_array())
     for (const auto& child : node["children"]) Build(t, &child, &go->transform(), ok);
   return go;
+}
+
+// ---- Reuse -----------------------------------------------------------------------------
+
+namespace {
+std::vector<Component*> LiveComponents(const GameObject& go) {
+  std::vector<Component*> out;
+  for (auto& c : go.components())
+    if (c->IsAlive()) out.push_back(c.get());
+  return out;
+}
+std::vector<GameObject*> LiveChildren(const GameObject& go) {
+  std::vector<GameObject*> out;
+  for (GameObject* c : go.transform().children())
+    if (c->IsAlive()) out.push_back(c);
+  return out;
+}
+const nlohmann::json* Resolve(const nlohmann::json& node, TemplatePtr& keep) {
+  if (!node.contains("template")) return &node;
+  keep = Resources::LoadTemplate(node["template"].is_string() ? node["template"].get<std::string>() : std::string());
+  return keep ? &keep->data() : nullptr;
+}
+}  // namespace
+
+void Scene::Renew(GameObject& root) {
+  root.Renew();
+  for (auto& c : root.components_)
+    if (c->IsAlive()) c->Renew();
+  for (GameObject* child : root.transform_.children_)
+    if (child->IsAlive()) Renew(*child);
+}
+
+bool Scene::Fits(const void* nodePtr, const GameObject& go) const {
+  TemplatePtr nested;
+  const nlohmann::json* node = Resolve(*static_cast<const nlohmann::json*>(nodePtr), nested);
+  if (!node || !go.IsAlive()) return false;
+  const auto comps = LiveComponents(go);
+  size_t k = 0;
+  if (node->contains("components") && (*node)["components"].is_array())
+    for (const auto& cj : (*node)["components"]) {
+      if (k >= comps.size() || comps[k]->typeName() != cj.value("type", std::string()) ||
+          !ComponentRegistry::CanRebuild(comps[k]))
+        return false;
+      ++k;
+    }
+  const auto children = LiveChildren(go);
+  size_t i = 0;
+  if (node->contains("children") && (*node)["children"].is_array())
+    for (const auto& child : (*node)["children"]) {
+      if (i >= children.size() || !Fits(&child, *children[i])) return false;
+      ++i;
+    }
+  return true;
+}
+
+bool Scene::Recycle(GameObject& root, const Template& t) {
+  if (!root.IsAlive() || root.activeInHierarchy_ || !Fits(&t.data(), root)) return false;
+  ++building_;
+  Rebuild(t, &t.data(), root, true);
+  --building_;
+  return true;
+}
+
+void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool isRoot) {
+  const auto& node = *static_cast<const nlohmann::json*>(nodePtr);
+  if (node.contains("template")) {
+    TemplatePtr nested = Resources::LoadTemplate(node["template"].get<std::string>());
+    Rebuild(*nested, &nested->data(), go, isRoot);
+    // Overrides written beside the reference, as Build reads them.
+    if (node.contains("name") && node["name"].is_string()) go.name = node["name"];
+    if (node.contains("transform")) {
+      Vector3 p;
+      if (ReadVector3(node["transform"].value("position", nlohmann::json()), p)) go.transform().SetLocalPosition(p);
+    }
+    return;
+  }
+  auto& scheduler = Engine::Current().scheduler();
+  go.Renew();
+  go.name = node.value("name", std::string("GameObject"));
+  go.tag = node.value("tag", std::string("Untagged"));
+  go.layer = 0;
+  if (node.contains("layer")) {
+    if (node["layer"].is_string()) go.layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
+    else if (node["layer"].is_number_integer()) go.layer = node["layer"];
+  }
+  // The object itself stays off until it is handed out; its children as written.
+  go.activeSelf_ = !isRoot && node.value("active", true);
+  go.activeInHierarchy_ = false;
+  Vector3 pos{}, scale{1, 1, 1};
+  float rot = 0;
+  if (node.contains("transform") && node["transform"].is_object()) {
+    const auto& tr = node["transform"];
+    Vector3 v;
+    if (tr.contains("position") && ReadVector3(tr["position"], v)) pos = v;
+    if (tr.contains("scale") && ReadVector3(tr["scale"], v)) scale = v;
+    if (tr.contains("rotation") && tr["rotation"].is_number()) rot = tr["rotation"].get<float>();
+  }
+  Transform& tr = go.transform();
+  if (isRoot && tr.parent()) {
+    // A clone is made at the top and then put under its pool group, keeping its place.
+    tr.SetPosition(pos);
+    tr.SetRotation(rot);
+    const Vector3 ps = tr.parent()->lossyScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    tr.SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
+  } else {
+    tr.SetLocalPosition(pos);
+    tr.SetLocalScale(scale);
+    tr.SetLocalRotation(rot);
+  }
+
+  const auto comps = LiveComponents(go);
+  size_t k = 0;
+  if (node.contains("components") && node["components"].is_array())
+    for (const auto& cj : node["components"]) {
+      Component* c = comps[k];
+      scheduler.StopAll(c);
+      c->MarkDead();  // whatever still holds the old component sees it gone
+      ComponentRegistry::Rebuild(c);
+      c->go_ = &go;
+      c->enabled_ = cj.value("enabled", true);
+      c->order_ = nextOrder_++;
+      for (auto& [type, list] : typeLists_)
+        if (void* tp = list.cast(c)) {
+          list.matches.push_back({c, tp, c->order_});
+          if (++list.stale > list.matches.size() / 2) {
+            std::erase_if(list.matches, [](const Match& m) { return m.order != m.c->order_; });
+            list.stale = 0;
+          }
+        }
+      Settings s(cj, t.path(), go.name + ".components[" + std::to_string(k) + "]", nullptr);
+      c->Configure(s);
+      ++k;
+    }
+  // Added since the clone was made: let go with the old life.
+  for (size_t i = k; i < comps.size(); ++i) {
+    scheduler.StopAll(comps[i]);
+    comps[i]->MarkDead();
+    touched_.push_back(&go);
+    anyDead_ = true;
+  }
+  const auto children = LiveChildren(go);
+  size_t i = 0;
+  if (node.contains("children") && node["children"].is_array())
+    for (const auto& child : node["children"]) Rebuild(t, &child, *children[i++], false);
+  for (; i < children.size(); ++i) {
+    Retire(*children[i]);
+    touched_.push_back(&go);
+  }
+}
+
+void Scene::Retire(GameObject& go) {
+  auto& scheduler = Engine::Current().scheduler();
+  go.activeInHierarchy_ = false;
+  for (auto& c : go.components_)
+    if (c->IsAlive()) {
+      scheduler.StopAll(c.get());
+      c->MarkDead();
+    }
+  go.MarkDead();
+  anyDead_ = true;
+  for (GameObject* child : go.transform_.children_) Retire(*child);
 }
 
 }  // namespace platform

@@ -42,14 +42,14 @@ class Scene {
   // In creation order. Each class asked for keeps its list of matching components, kept
   // up to date as components come and go, so a lookup never casts every component again.
   template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto [c, t] : OfType<T>())
-      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy())) return static_cast<T*>(t);
+    for (const Match& m : OfType<T>())
+      if (Current(m) && (includeInactive || m.c->gameObject().activeInHierarchy())) return static_cast<T*>(m.t);
     return nullptr;
   }
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto [c, t] : OfType<T>())
-      if (c->IsAlive() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(static_cast<T*>(t));
+    for (const Match& m : OfType<T>())
+      if (Current(m) && (includeInactive || m.c->gameObject().activeInHierarchy())) out.push_back(static_cast<T*>(m.t));
     return out;
   }
   std::vector<GameObject*> RootObjects() const;
@@ -70,6 +70,20 @@ class Scene {
   void ActivateTree(GameObject& root);
   void DeactivateTree(GameObject& root);
 
+  // ---- Reuse (the item pool) ----
+  // Starts a new life for an object and everything below it: handles, routines, timed
+  // calls and tweens tied to the old one read as gone.
+  void Renew(GameObject& root);
+  // Gives an inactive object back the state of a fresh clone of `t`: its name, tag,
+  // layer, active flags and transforms as the template writes them, every component
+  // built again in place (constructor state, then the template's settings, Awake and
+  // Start to come when it is next activated) in a new place of the creation order, and
+  // a new life. Components and children added since it was cloned are let go without
+  // their OnDestroy (they were turned off with the object). False, with nothing
+  // changed, when the object no longer has the template's shape (a child taken away or
+  // moved, a component of another class) or a component cannot be rebuilt.
+  bool Recycle(GameObject& root, const Template& t);
+
  private:
   friend class GameObject;
   friend class Component;
@@ -78,32 +92,55 @@ class Scene {
   void AwakeAndEnable(Component* c);
   void DestroyTree(GameObject* go);
   GameObject* Build(const Template& t, const void* node, Transform* parent, bool& ok);
+  bool Fits(const void* node, const GameObject& go) const;
+  void Rebuild(const Template& t, const void* node, GameObject& go, bool isRoot);
+  void Retire(GameObject& go);
   GameObject* Instantiate(const Template& t, const Vector3* position, float rotation, Transform* parent);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;     // in creation order; dead ones removed at flush
-  // Per class looked up: the matching components with their pointer as that class.
-  using Match = std::pair<Component*, void*>;
+  // Per class looked up: the matching components with their pointer as that class, in
+  // creation order. An entry whose place (order) is no longer the component's is left
+  // over from before the pool rebuilt it and is skipped.
+  struct Match {
+    Component* c;
+    void* t;
+    uint64_t order;
+  };
   struct TypeList {
     void* (*cast)(Component*) = nullptr;
     std::vector<Match> matches;
+    size_t stale = 0;
   };
+  static bool Current(const Match& m) { return m.order == m.c->order_ && m.c->IsAlive(); }
   mutable std::unordered_map<std::type_index, TypeList> typeLists_;
   template <class T> const std::vector<Match>& OfType() const {
     auto [it, added] = typeLists_.try_emplace(std::type_index(typeid(T)));
     TypeList& list = it->second;
     if (added) {
       list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
-      for (Component* c : components_)
-        if (void* t = list.cast(c)) list.matches.emplace_back(c, t);
+      Seed(list);
     }
     return list.matches;
   }
-  // The components each frame hook visits, in creation order: a component whose class
-  // turns out not to have that hook leaves its list on the next pass.
-  std::vector<Component*> fixedList_, updateList_, lateList_;
-  void RunHook(std::vector<Component*>& list, uint8_t idleFlag, void (Component::*hook)());
+  void Seed(TypeList& list) const;
+  // The components each frame hook visits, in creation order. Only components of active
+  // objects are listed: an object turned off leaves the lists on the next pass, and one
+  // turned on joins them again in its place, so objects waiting in the pool cost nothing
+  // per frame. A component whose class turns out not to have that hook leaves for good.
+  struct Listed {
+    Component* c;
+    uint64_t order;
+  };
+  std::vector<Listed> fixedList_, updateList_, lateList_;
+  std::vector<Listed> pending_;            // joined a list during its own pass
+  uint8_t passing_ = 0;                    // the hook whose list is being walked
+  std::vector<Listed>& ListFor(uint8_t hook) { return hook == 1 ? fixedList_ : hook == 2 ? updateList_ : lateList_; }
+  void Enlist(Component* c);
+  void RunHook(std::vector<Listed>& list, uint8_t hook, void (Component::*fn)());
+  uint64_t nextOrder_ = 1;
+  std::vector<GameObject*> touched_;        // live objects that lost a child or component
   std::vector<Component*> startQueue_;
   std::string name_ = "game";
   int building_ = 0;                       // >0 while a template is being built: no Awake yet

@@ -202,6 +202,11 @@ namespace {
 struct Registry {
   std::mutex m;
   std::map<std::string, ComponentRegistry::Factory, std::less<>> factories;
+  struct Rebuild {
+    ComponentRegistry::Rebuilder fn = nullptr;
+    const std::type_info* type = nullptr;
+  };
+  std::map<std::string, Rebuild, std::less<>> rebuilds;
 };
 Registry& TheRegistry() {
   static Registry r;
@@ -209,10 +214,37 @@ Registry& TheRegistry() {
 }
 }  // namespace
 
-bool ComponentRegistry::Register(std::string name, Factory f) {
+bool ComponentRegistry::Register(std::string name, Factory f, Rebuilder rebuild, const std::type_info* type) {
   auto& r = TheRegistry();
   std::lock_guard g(r.m);
+  if (rebuild && type) r.rebuilds[name] = {rebuild, type};
+  else r.rebuilds.erase(name);
   r.factories[std::move(name)] = std::move(f);
+  return true;
+}
+
+bool ComponentRegistry::CanRebuild(const Component* c) {
+  if (!c) return false;
+  auto& r = TheRegistry();
+  std::lock_guard g(r.m);
+  auto it = r.rebuilds.find(c->typeName_);
+  return it != r.rebuilds.end() && typeid(*c) == *it->second.type;
+}
+
+bool ComponentRegistry::Rebuild(Component* c) {
+  if (!c) return false;
+  Registry::Rebuild rb;
+  {
+    auto& r = TheRegistry();
+    std::lock_guard g(r.m);
+    auto it = r.rebuilds.find(c->typeName_);
+    if (it == r.rebuilds.end()) return false;
+    rb = it->second;
+  }
+  if (typeid(*c) != *rb.type) return false;
+  std::string name = std::move(c->typeName_);
+  rb.fn(c);
+  c->typeName_ = std::move(name);
   return true;
 }
 

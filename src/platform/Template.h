@@ -21,6 +21,8 @@
 #include <type_traits>
 #include <map>
 #include <memory>
+#include <new>
+#include <typeinfo>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,11 +118,27 @@ class Settings {
 class ComponentRegistry {
  public:
   using Factory = std::function<std::unique_ptr<Component>()>;
-  static bool Register(std::string name, Factory f);
+  // Builds a component of the class again in the memory of an existing one.
+  using Rebuilder = void (*)(Component*);
+  static bool Register(std::string name, Factory f, Rebuilder rebuild = nullptr, const std::type_info* type = nullptr);
   template <class T> static bool Register(std::string name) {
-    return Register(std::move(name), [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+    return Register(
+        std::move(name), [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
+        [](Component* c) {
+          T* t = static_cast<T*>(c);
+          std::destroy_at(t);
+          ::new (static_cast<void*>(t)) T();
+        },
+        &typeid(T));
   }
   static std::unique_ptr<Component> Create(std::string_view name);
+  // Makes the component a fresh one of its registered class where it stands (its memory,
+  // and so every pointer to it, stays; its state is the constructor's), as the pool does
+  // for a clone it hands out again. The caller kills its life first and restores its
+  // place on its object. False (and nothing done) when its class has no rebuild or the
+  // component is of another class than the one registered under its name.
+  static bool Rebuild(Component* c);
+  static bool CanRebuild(const Component* c);
   static bool Has(std::string_view name);
   static std::vector<std::string> Names();
 };

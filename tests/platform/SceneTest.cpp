@@ -208,6 +208,133 @@ TEST_F(SceneFixture, SceneLoadKeepsOnlyPersistentObjects) {
   EXPECT_EQ(scene.Find("drop"), nullptr);
 }
 
+// ---- frame lists and reuse ---------------------------------------------------------
+
+TEST_F(SceneFixture, AnObjectTurnedOnAgainUpdatesInItsCreationPlace) {
+  std::vector<GameObject*> gos;
+  for (const char* id : {"a", "b", "c"}) {
+    gos.push_back(scene.CreateObject(id));
+    gos.back()->AddComponent<Hooks>()->id = id;
+  }
+  engine.RunFrames(1);
+  gos[0]->SetActive(false);
+  gos[1]->SetActive(false);
+  engine.RunFrames(3);  // they leave the frame lists while off
+  gos[1]->SetActive(true);
+  gos[0]->SetActive(true);
+  g_hooks.clear();
+  engine.RunFrames(1);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"a.Update", "b.Update", "c.Update"}));
+}
+
+// Turns another object on from its Update: the woken one is not updated in that pass.
+struct Waker : Component {
+  GameObject* other = nullptr;
+  void Update() override {
+    g_hooks.push_back("w.Update");
+    if (other) other->SetActive(true), other = nullptr;
+  }
+};
+
+TEST_F(SceneFixture, AnObjectTurnedOnDuringAPassJoinsAfterIt) {
+  GameObject* early = scene.CreateObject("early");
+  early->AddComponent<Hooks>()->id = "e";
+  GameObject* w = scene.CreateObject("waker");
+  auto* waker = w->AddComponent<Waker>();
+  engine.RunFrames(1);
+  early->SetActive(false);
+  engine.RunFrames(1);
+  waker->other = early;
+  g_hooks.clear();
+  engine.RunFrames(2);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"w.Update", "e.OnEnable", "e.Update", "w.Update"}));
+}
+
+struct Counter : Component {
+  int n = 0;
+  Routine Count() {
+    for (;;) {
+      co_await NextFrame{};
+      ++n;
+    }
+  }
+};
+GD_REGISTER_COMPONENT(Counter);
+
+const char* kPooled = R"({
+  "name": "Thing", "tag": "Item",
+  "transform": {"position": [1, 2, 0]},
+  "components": [{"type": "Hooks", "id": "root"}, {"type": "Counter"}],
+  "children": [{"name": "Picture", "transform": {"scale": [2, 2, 1]}, "components": [{"type": "Hooks", "id": "pic"}]}]
+})";
+
+TEST_F(SceneFixture, ARecycledObjectIsAFreshCloneWithANewLife) {
+  Template t("Test/Pooled", nlohmann::json::parse(kPooled));
+  GameObject* go = scene.Instantiate(t);
+  ASSERT_NE(go, nullptr);
+  GameObject* other = scene.CreateObject("made before the reuse");
+  other->AddComponent<Hooks>()->id = "other";
+  auto* hooks = go->GetComponent<Hooks>();
+  auto* counter = go->GetComponent<Counter>();
+  Ref<GameObject> oldObject = go;
+  Ref<Hooks> oldHooks = hooks;
+  counter->StartRoutine(counter->Count());
+  bool invoked = false;
+  hooks->Invoke([&invoked] { invoked = true; }, 0.1f);
+  // Its earlier life: state changed, a component and a child added, the picture moved.
+  hooks->id = "changed";
+  go->name = "renamed";
+  go->AddComponent<Marker>();
+  scene.CreateObject("extra", &go->transform());
+  GameObject* picture = &go->transform().GetChild(0)->gameObject();
+  picture->transform().SetLocalScale({5, 5, 5});
+  picture->SetActive(false);
+  engine.RunFrames(2);
+  go->SetActive(false);
+  g_hooks.clear();
+
+  ASSERT_TRUE(scene.Recycle(*go, t));
+  EXPECT_FALSE(oldObject) << "a handle of the earlier life reads as gone";
+  EXPECT_FALSE(oldHooks);
+  EXPECT_EQ(go->GetComponent<Hooks>(), hooks) << "rebuilt where it stood";
+  EXPECT_EQ(hooks->id, "root") << "constructor state, then the template's settings";
+  EXPECT_EQ(counter->n, 0);
+  EXPECT_EQ(go->name, "Thing");
+  EXPECT_FALSE(go->activeSelf()) << "it stays off until handed out";
+  EXPECT_EQ(go->GetComponent<Marker>(), nullptr);
+  EXPECT_TRUE(g_hooks.empty()) << "nothing runs until it is turned on; what was let go gets no OnDestroy";
+  engine.RunFrames(1);
+  EXPECT_EQ(go->transform().childCount(), 1u) << "the added child went at the end of the frame";
+  EXPECT_EQ(picture->transform().localScale(), (Vector3{2, 2, 1}));
+  EXPECT_TRUE(picture->activeSelf());
+  EXPECT_EQ(go->transform().position(), (Vector3{1, 2, 0}));
+
+  g_hooks.clear();
+  go->SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_FALSE(invoked) << "a timed call of the earlier life never comes";
+  EXPECT_EQ(counter->n, 0) << "nor does its routine";
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"root.Awake", "root.OnEnable", "pic.Awake", "pic.OnEnable", "root.Start",
+                                               "pic.Start", "other.Update", "root.Update", "pic.Update"}))
+      << "woken and started again, and updated after what was made before the reuse";
+}
+
+TEST_F(SceneFixture, AnObjectThatLostItsTemplatesShapeIsNotRecycled) {
+  Template t("Test/Pooled", nlohmann::json::parse(kPooled));
+  GameObject* go = scene.Instantiate(t);
+  Ref<GameObject> ref = go;
+  GameObject* picture = &go->transform().GetChild(0)->gameObject();
+  picture->transform().SetParent(nullptr);
+  go->SetActive(false);
+  EXPECT_FALSE(scene.Recycle(*go, t));
+  EXPECT_TRUE(ref) << "nothing changed";
+  picture->transform().SetParent(&go->transform());
+  go->SetActive(true);
+  EXPECT_FALSE(scene.Recycle(*go, t)) << "an object in use is not recycled";
+  go->SetActive(false);
+  EXPECT_TRUE(scene.Recycle(*go, t));
+}
+
 // ---- events ---------------------------------------------------------------------------
 
 TEST(Events, RaisingWithoutListenersDoesNothing) {
