@@ -39,7 +39,6 @@ void OnAppQuit() {
   platform::PlayerPrefs::Save();
 }
 
-bool BackQuitsGame() { return LevelManager::GetGameStatus() == GameState::Map && !ScreenSet::AnyMenuShown(); }
 
 // ---- Scripted input -------------------------------------------------------------------
 

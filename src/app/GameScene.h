@@ -20,8 +20,6 @@ namespace glimmerdale::app {
 // `pausePlay`: a level being played opens its pause menu.
 void OnAppPause(bool paused, bool pausePlay = true);
 void OnAppQuit();
-// The back key ends the game: on the map with no pop-up open.
-bool BackQuitsGame();
 
 // A timed list of input events, replayed into the SDL event queue frame by frame.
 //

@@ -9,6 +9,8 @@
 #include "platform/Engine.h"
 #include "platform/Languages.h"
 #include "platform/Log.h"
+#include "menus/SettingsScreen.h"
+#include "online/CloudPrefsManager.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlApp.h"
@@ -159,21 +161,29 @@ int RunWindow(const CommonOptions& o) {
     if (e.type == SDL_APP_DIDENTERFOREGROUND ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
       OnAppPause(false, false);
-    // The back key on the map with nothing open ends the game; elsewhere the screens
-    // handle it (closing the top pop-up or pausing play).
-    if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
-        BackQuitsGame()) {
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-    }
   };
+  // The back key is the screens' (closing the top pop-up, pausing play, and on the map the
+  // quit question, whose "Quit" ends the game here).
+  Quillet::Scripts::Menus::Exit::QuitApplication = [] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  // A cloud download reloads the play scene: between two frames, never inside one.
+  bool reloadScene = false;
+  Quillet::Scripts::Online::CloudPrefsManager::LoadScene = [&reloadScene](const std::string&) { reloadScene = true; };
   if (o.frames > 0) options.frameLimit = o.frames;
   if (scripted) {
     options.fixedFrameTime = true;
     options.pace = false;
   }
-  if (!o.inputScript.empty()) options.beforeFrame = [&](platform::sdl::LoopFrame& f) { script.Play(f.index); };
+  options.beforeFrame = [&](platform::sdl::LoopFrame& f) {
+    if (reloadScene) {
+      reloadScene = false;
+      world.ReloadScene();
+    }
+    if (!o.inputScript.empty()) script.Play(f.index);
+  };
   // Focus changes of an unseen window must not pause a scripted run.
   if (scripted) options.pauseWhenInactive = false;
   // A screenshot that cannot be written fails the run (after it has ended normally).

@@ -188,6 +188,12 @@ Canvas PaintIcon(const std::string& which) {
     if (which == "music_off") g = (g - Shape::Line({10, 10}, {54, 54}, 10.f)) | Shape::Line({10, 10}, {54, 54}, 5.f);
   } else if (which == "close") {
     g = Shape::Line({18, 18}, {46, 46}, 9.f) | Shape::Line({46, 18}, {18, 46}, 9.f);
+  } else if (which == "settings") {
+    // A gear: a ring with eight teeth.
+    const Vector2 at{32, 32};
+    g = Shape::Circle(at, 15.f);
+    for (int i = 0; i < 8; ++i) g = g | Shape::Line(Polar(at, 12, 45.f * float(i)), Polar(at, 23, 45.f * float(i)), 8.f);
+    g = g - Shape::Circle(at, 7.f);
   }
   DrawGlyph(c, g);
   return c;

@@ -37,6 +37,7 @@ int InitScript::levelsCount = 0;
 bool InitScript::openNextLevel = false;
 int InitScript::targetFrameRate = 0;
 std::function<bool(const std::string&, const std::string&)> InitScript::ReportPurchase;
+std::function<void()> InitScript::ReportLevelEnd;
 platform::Event<> InitScript::OnDailyX10;
 platform::Event<> InitScript::OnRewardX2;
 platform::Event<const RewardIconInfo&> InitScript::OnRewardIcon;
@@ -239,6 +240,7 @@ void InitScript::OnDisable() {
 }
 
 void InitScript::OnDestroy() {
+  if (ReportLevelEnd) ReportLevelEnd();
   if (mapState_) LevelManager::OnMapState.Unsubscribe(std::exchange(mapState_, 0));
   if (enterGame_) LevelManager::OnEnterGame.Unsubscribe(std::exchange(enterGame_, 0));
   if (Instance.get() == this || !Instance) {

@@ -75,6 +75,9 @@ class InitScript : public platform::Component {
   // when the report could not be made (then "无法连接网络" is logged; the gems stay).
   // Empty: nothing is reported.
   static std::function<bool(const std::string& product, const std::string& price)> ReportPurchase;
+  // The controller is going away (its scene unloads or the game ends): the level-end
+  // analytics event. Empty: nothing is reported.
+  static std::function<void()> ReportLevelEnd;
   // A watched video of kind GetDailyX10: the daily reward grants ten times its reward.
   static platform::Event<> OnDailyX10;
   // A watched video of kind GetRewardX2: the level-complete menu doubles its reward.

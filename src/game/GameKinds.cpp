@@ -1,3 +1,6 @@
+#include "menus/SettingsScreen.h"
+#include "online/CloudPrefsManager.h"
+#include "platform/OnlineServices.h"
 #include "game/World.h"
 
 #include "economy/InitScript.h"
@@ -33,7 +36,11 @@ void ResetClassWideValues() {
   InitScript::levelsCount = 0;
   InitScript::openNextLevel = false;
   InitScript::ReportPurchase = nullptr;
+  InitScript::ReportLevelEnd = nullptr;
   InitScript::OpenURL = nullptr;
+  Quillet::Scripts::Online::CloudPrefsManager::LoadScene = nullptr;
+  Quillet::Scripts::Menus::Exit::QuitApplication = nullptr;
+  platform::OnlineClients::Set({});
   Quillet::Scripts::Shop::SetStore(nullptr);
   Quillet::Scripts::Shop::SetRewardedVideo(nullptr);
 }

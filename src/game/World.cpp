@@ -11,6 +11,8 @@
 #include "matching/AI.h"
 #include "menus/Screens.h"
 #include "menus/Ui.h"
+#include "online/InitGoogleService.h"
+#include "platform/OnlineServices.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -58,6 +60,7 @@ WorldOptions WorldOptions::Headless() {
   o.sounds = false;
   o.screens = false;
   o.map = false;
+  o.online = false;
   return o;
 }
 
@@ -73,6 +76,8 @@ World::World(const WorldOptions& options) : options_(options) {
     std::filesystem::create_directories(options_.data);
     platform::PlayerPrefs::Open(options_.data / "prefs.sqlite");
     openedPrefs_ = true;
+    if (options_.online)
+      platform::OnlineClients::Set(platform::OnlineClients::Make(platform::OnlineClientSettings::Load(), options_.data));
   }
   engine_ = std::make_unique<platform::Engine>();
   if (options_.seed) platform::Random::InitState(*options_.seed);
@@ -88,6 +93,11 @@ World::~World() {
   ResetClassWideValues();
 }
 
+void World::ReloadScene() {
+  engine_->LoadScene("game");
+  Build();
+}
+
 platform::SilentAudio* World::silentAudio() { return engine_->Get<platform::Audio>().silent(); }
 
 void World::Build() {
@@ -101,6 +111,8 @@ void World::Build() {
 
   if (options_.localisation)
     scene.CreateObject("LocalizationManager")->AddComponent<Quillet::Scripts::Localization::LocalizationManager>();
+  if (options_.online)
+    scene.CreateObject("InitGoogleService")->AddComponent<Quillet::Scripts::Online::InitGoogleService>();
   // The economy controller fills the level controller's economy hooks and answers the
   // map's taps (it opens the level start).
   if (options_.economy) scene.CreateObject("InitScript")->AddComponent<Quillet::Scripts::Core::InitScript>();

@@ -4,7 +4,8 @@
 // does not need, so what the tests play is what the player plays.
 //
 // In the order the scene gets them: the main camera, the localisation manager, the
-// economy controller (InitScript), the item pool, the fields' parent, the level
+// online services' start-up component (before the economy, which marks the first
+// launch the tracking post reads), the economy controller (InitScript), the item pool, the fields' parent, the level
 // controller, the possible-move search (AI: hints, and the reshuffle of a field with no
 // move), the sound table with the game's clips and the music, the screens (with the goal
 // icons of the in-game panel), and the level map (or, without one, the level start that
@@ -59,6 +60,10 @@ struct WorldOptions {
   bool sounds = true;          // the sound table and the music
   bool screens = true;         // menus, in-game panel and goal icons
   bool map = true;             // the level map (needs the screens; without it the level start stands in)
+  // The online services' start-up component (sign-in, analytics, cloud save, tracking
+  // post). With a data folder, the outside services' clients the settings choose keep
+  // their files there; without one, the clients in use are left as they are.
+  bool online = true;
 
   // The level whose start is shown first (0: none over the map, level 1 without it).
   int level = 0;
@@ -95,6 +100,10 @@ class World {
   platform::SilentAudio* silentAudio();
 
   const WorldOptions& options() const { return options_; }
+
+  // Loads the scene "game" again and builds it anew (objects kept across scene loads
+  // stay): every component reads the preference store afresh. Call between two frames.
+  void ReloadScene();
 
  private:
   void Build();

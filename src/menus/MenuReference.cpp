@@ -46,6 +46,7 @@ void MenuReference::Awake() {
   GemsShop = Make("GemsShop");
   Daily = Make("Daily");
   Reward = Make("Reward");
+  CloudPrefs = Make("CloudPrefs");
 }
 
 void MenuReference::OnDestroy() {
@@ -58,7 +59,9 @@ MenuReference& MenuReference::Get() {
 }
 
 void MenuReference::OpneMenu(platform::GameObject* menu) {
-  if (menu) menu->SetActive(!menu->activeSelf());
+  if (!menu) return;
+  menu->SetActive(!menu->activeSelf());
+  for (MenuSwitchListener* l : menu->GetComponents<MenuSwitchListener>()) l->OnMenuSwitched();
 }
 
 void MenuReference::ShowMenu(platform::GameObject* menu, bool show) {

@@ -32,19 +32,28 @@ class PreFailed : public platform::Component {
   void SetBombFailed() { form = Form::Bomb; }
 };
 
+// A component on a menu that OpneMenu tells when it switches that menu (the settings
+// menu's cloud guard listens so).
+class MenuSwitchListener : public platform::Component {
+ public:
+  virtual void OnMenuSwitched() = 0;
+};
+
 class MenuReference : public platform::Component {
  public:
   static platform::Ref<MenuReference> THIS;
 
   platform::Ref<platform::GameObject> MenuPlay, MenuComplete, MenuFailed, PreFailedMenu, Pause, PreCompleteBanner,
-      Loading, Settings, LifeShop, GemsShop, Daily, Reward;
+      Loading, Settings, LifeShop, GemsShop, Daily, Reward,
+      // The cloud save's dialog: a message label among its children and a CloudLogin.
+      CloudPrefs;
 
   void Awake() override;
   void OnDestroy() override;
 
   // The registry in the scene, made (with its menus) when there is none.
   static MenuReference& Get();
-  // Hidden -> shown, shown -> hidden.
+  // Hidden -> shown, shown -> hidden; then the menu's MenuSwitchListeners are told.
   static void OpneMenu(platform::GameObject* menu);
   // Shows or hides (a no-op for a missing menu).
   static void ShowMenu(platform::GameObject* menu, bool show);

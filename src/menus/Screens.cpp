@@ -12,6 +12,8 @@
 #include "economy/InitScript.h"
 #include "economy/LIFESAddCounter.h"
 #include "economy/Store.h"
+#include "menus/SettingsScreen.h"
+#include "online/FirebaseEventManager.h"
 #include "localisation/LocalizationManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -428,8 +430,8 @@ class PauseScreen : public platform::Component {
     const bool music = platform::PlayerPrefs::GetInt("Music", 1) != 0;
     Ui::Toggle* ts = Ui::IconToggle(m, "Sound", "icon_sound", "icon_sound_off", {-0.8f, -1.95f}, 1.0f, kMenuOrder + 2, sound);
     Ui::Toggle* tm = Ui::IconToggle(m, "Music", "icon_music", "icon_music_off", {0.8f, -1.95f}, 1.0f, kMenuOrder + 2, music);
-    ts->OnChanged = [](bool on) { Store("Sound", on); };
-    tm->OnChanged = [](bool on) { Store("Music", on); };
+    ts->OnChanged = [](bool on) { StoreAudioSwitch("Sound", on); };
+    tm->OnChanged = [](bool on) { StoreAudioSwitch("Music", on); };
     Ui::IconButton(m, "Close", "icon_close", {2.25f, 3.1f}, 0.8f, kMenuOrder + 4);
 
     MenuReference::Button(m, "Resume")->OnClick = [] { Resume(); };
@@ -448,12 +450,6 @@ class PauseScreen : public platform::Component {
     };
   }
 
-  // Stores a switch and applies it to the mixer.
-  static void Store(const char* key, bool on) {
-    platform::PlayerPrefs::SetInt(key, on ? 1 : 0);
-    platform::PlayerPrefs::Save();
-    ApplyAudioSettings();
-  }
 
   static void ApplyAudioSettings() {
     platform::Engine* e = platform::Engine::CurrentOrNull();
@@ -538,11 +534,7 @@ class PreFailedScreen : public platform::Component {
       return true;
     });
     Guard(m, "Close", [] {
-      if (LevelManager* l = Lm()) {
-        const std::string key = "FailedTimes" + std::to_string(l->currentLevel);
-        platform::PlayerPrefs::SetInt(key, platform::PlayerPrefs::GetInt(key) + 1);
-        platform::PlayerPrefs::Save();
-      }
+      if (LevelManager* l = Lm()) Online::FirebaseEventManager::LevelGivenUp(l->currentLevel);
       return true;
     });
   }
@@ -699,7 +691,7 @@ class DailyScreen : public platform::Component {
     MenuReference::Button(m, "Ok")->OnClick = [ref] {
       if (ref) ref->Ok();
     };
-    MenuReference::Button(m, "X10")->OnClick = [] { Shop::ShowRewardedVideo(RewardsType::GetDailyX10); };
+    MenuReference::Button(m, "X10")->OnClick = [m] { Online::RequestRewardedVideo("Daily", m); };
     Ui::IconButton(m, "Close", "icon_close", {2.45f, 3.15f}, 0.8f, kShopOrder + 4);
     MenuReference::Button(m, "Close")->OnClick = [m] { MenuReference::ShowMenu(m, false); };
   }
@@ -818,8 +810,8 @@ class LifeShopScreen : public platform::Component {
     Ui::Button* b = Ui::TextButton(m, "Refill", "", {0, -0.85f}, {3.8f, 0.95f}, kShopOrder + 2, "button_green", 40);
     Ui::Image(&b->gameObject(), "Gem", "gem", {1.45f, 0.02f}, {0.5f, 0.5f}, kShopOrder + 4);
     Ui::TextButton(m, "Video", Text(230, "Watch a video for +1"), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
-    MenuReference::Button(m, "Video")->OnClick = [] {
-      if (ScreenSet::Lives() < ScreenSet::CapOfLife()) Shop::ShowRewardedVideo(RewardsType::GetLifes);
+    MenuReference::Button(m, "Video")->OnClick = [m] {
+      if (ScreenSet::Lives() < ScreenSet::CapOfLife()) Online::RequestRewardedVideo("LiveShop", m);
     };
     Ui::IconButton(m, "Close", "icon_close", {2.35f, 2.9f}, 0.8f, kShopOrder + 4);
     MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::LifeShop), false); };
@@ -982,6 +974,10 @@ class MapBar : public platform::Component {
     GameObject* wheelHolder = scene().CreateObject("WheelButton", &c->transform());
     Ui::IconButton(wheelHolder, "Wheel", "wheel", {2.15f, top - 1.1f}, 0.85f, kHudOrder + 1);
     wheelHolder->AddComponent<GUI::BonusSpin::BonusSpinButton>();
+    Ui::IconButton(c, "SettingsButton", "icon_settings", {-2.4f, top - 1.1f}, 0.85f, kHudOrder + 1);
+    MenuReference::Button(c, "SettingsButton")->OnClick = [] {
+      if (!ScreenSet::AnyMenuShown()) MenuReference::OpneMenu(Role(&MenuReference::Settings));
+    };
     MenuReference::Button(c, "Gems")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::GemsShop)); };
     MenuReference::Button(c, "Lives")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::LifeShop)); };
     // The refill countdown runs on this counter whatever the screen; its label (time to the
@@ -1061,6 +1057,14 @@ std::string Text(int key, const std::string& fallback) {
   // No language loaded (headless runs): the English text.
   if (Localization::LocalizationManager::_dic.empty()) return fallback;
   return Localization::LocalizationManager::GetText(key, fallback);
+}
+
+std::string WrapText(const std::string& text, size_t width) { return Wrap(text, width); }
+
+void StoreAudioSwitch(const char* key, bool on) {
+  platform::PlayerPrefs::SetInt(key, on ? 1 : 0);
+  platform::PlayerPrefs::Save();
+  PauseScreen::ApplyAudioSettings();
 }
 
 void ScreenSet::Awake() {
@@ -1158,14 +1162,27 @@ bool ScreenSet::AnyMenuShown() {
                      &MenuReference::PreFailedMenu, &MenuReference::Pause, &MenuReference::LifeShop,
                      &MenuReference::GemsShop, &MenuReference::Settings, &MenuReference::Daily, &MenuReference::Reward})
     if (MenuReference::IsShown(r.*role)) return true;
+  if (MenuReference::IsShown(r.CloudPrefs) || MenuReference::IsShown(r.Loading)) return true;
   ScreenSet* s = THIS.get();
-  return s && (MenuReference::IsShown(s->boostShop) || MenuReference::IsShown(s->confirm));
+  return s && (MenuReference::IsShown(s->boostShop) || MenuReference::IsShown(s->confirm) ||
+               MenuReference::IsShown(s->exitPanel));
 }
 
 bool ScreenSet::Back() {
   MenuReference& r = MenuReference::Get();
   ScreenSet* s = THIS.get();
   if (s && MenuReference::IsShown(s->confirm)) return MenuReference::Press(s->confirm.get(), "No");
+  if (s && MenuReference::IsShown(s->exitPanel)) {
+    // The release that showed the question leaves it up.
+    const Exit* exit = s->exitPanel->scene().FindObjectOfType<Exit>();
+    if (exit && exit->shownFrame == platform::Engine::Current().time().frameCount) return true;
+    return MenuReference::Press(s->exitPanel.get(), "Cancel");
+  }
+  if (MenuReference::IsShown(r.CloudPrefs)) {
+    MenuReference::ShowMenu(r.CloudPrefs.get(), false);
+    return true;
+  }
+  if (MenuReference::IsShown(r.Settings)) return MenuReference::Press(r.Settings.get(), "Close");
   if (MenuReference::IsShown(r.Reward)) return MenuReference::Press(r.Reward.get(), "Close");
   for (GameObject* shop : {r.GemsShop.get(), r.LifeShop.get(), s ? s->boostShop.get() : nullptr})
     if (shop && shop->activeInHierarchy()) return MenuReference::Press(shop, "Close");
@@ -1206,7 +1223,7 @@ void ScreenSet::Update() {
   if (platform::Input::GetKeyUp(platform::KeyCode::Escape)) {
     const uint64_t frame = platform::Engine::Current().time().frameCount;
     // The level controller may have opened the pause on this very release.
-    if (PauseScreen::openedFrame_ != frame) Back();
+    if (PauseScreen::openedFrame_ != frame && Back()) backHandledFrame = frame;
     backFrame_ = frame;
   }
 }
@@ -1302,6 +1319,7 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
     w->AddComponent<AutoHide>()->seconds = 1.0f;
     w->SetActive(false);
   }
+  BuildSettingsScreens(scene);
   PauseScreen::ApplyAudioSettings();
   return *set;
 }

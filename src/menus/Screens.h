@@ -17,7 +17,9 @@
 //   Confirm         "Yes", "No"                                (ScreenSet::confirm)
 //   Reward          "Close"
 //   In-game panel   "PauseButton"                              (ScreenSet::hud)
-//   Map bar         "Gems", "Lives", "Boosts"                   (ScreenSet::mapBar)
+//   Map bar         "Gems", "Lives", "Boosts", "SettingsButton"     (ScreenSet::mapBar)
+// The settings screen, the cloud dialog, the busy indicator and the quit confirmation
+// are in SettingsScreen.h.
 // The level controller wires "Play" (start the level), "Continue" (add moves, back to
 // play) and "Close" of PreFailed (give up); the screens put their checks in front of those
 // (a life to play, the gems to continue) and keep the controller's action.
@@ -45,12 +47,20 @@ const std::vector<BoostType>& ShopBoosts();
 
 // Localised text by key with an English fallback (LocalizationManager when present).
 std::string Text(int key, const std::string& fallback);
+// Breaks a text into lines of at most `width` characters at blanks.
+std::string WrapText(const std::string& text, size_t width);
+// Stores the "Sound" or "Music" switch and applies both to the mixer.
+void StoreAudioSwitch(const char* key, bool on);
 
 class ScreenSet : public platform::Component {
  public:
   static platform::Ref<ScreenSet> THIS;
 
   platform::Ref<platform::GameObject> hud, mapBar, boostShop, confirm, wheel;
+  // The quit confirmation (SettingsScreen.h).
+  platform::Ref<platform::GameObject> exitPanel;
+  // The frame in which the back key last closed or opened something.
+  uint64_t backHandledFrame = ~uint64_t(0);
 
   void Awake() override;
   void OnDestroy() override;

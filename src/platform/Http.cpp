@@ -1,4 +1,5 @@
 #include "platform/Http.h"
+#include "platform/OnlineServices.h"
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -569,7 +570,7 @@ ServiceSettings ServiceSettings::FromJson(const nlohmann::json& j, std::string_v
     } else if (key == "caFile") {
       if (v.is_string()) s.caFile = v.get<std::string>();
       else e.Add(f, key, "expected a file name (or an empty text)");
-    } else if (key != "comment") {
+    } else if (key != "comment" && key != "clients") {  // "clients": OnlineClientSettings
       e.Add(f, key, "unknown field");
     }
   }
@@ -601,6 +602,7 @@ ServiceSettings ServiceSettings::Load() {
 bool ServiceSettings::Validate(ContentErrors& errs) {
   const size_t before = errs.size();
   Load(errs, true);
+  OnlineClientSettings::Load(errs);
   return errs.size() == before;
 }
 

@@ -27,7 +27,7 @@ const std::array<std::string, kKeys>& Names() {
         {KeyCode::LeftControl, "LeftControl"}, {KeyCode::RightControl, "RightControl"},
         {KeyCode::LeftAlt, "LeftAlt"},     {KeyCode::RightAlt, "RightAlt"},     {KeyCode::Minus, "Minus"},
         {KeyCode::Equals, "Equals"},       {KeyCode::Comma, "Comma"},           {KeyCode::Period, "Period"},
-        {KeyCode::Slash, "Slash"}};
+        {KeyCode::Slash, "Slash"},         {KeyCode::Home, "Home"}};
     for (auto& [k, s] : rest) n[size_t(k)] = s;
     return n;
   }();

@@ -1,7 +1,11 @@
 #pragma once
-// What the end-to-end tests of the real program share: a screenshot read back as pixels.
+// What the end-to-end tests of the real program share: a screenshot read back as pixels,
+// and a player folder whose daily reward was taken today.
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include "economy/ServerTime.h"
+#include "platform/PlayerPrefs.h"
 
 #include <filesystem>
 #include <functional>
@@ -62,5 +66,14 @@ class Shot {
   };
   std::unique_ptr<SDL_Surface, Free> img_;
 };
+
+// A player who has taken today's daily reward: it is not offered over the map.
+inline void ClaimedToday(const std::filesystem::path& data) {
+  std::filesystem::create_directories(data);
+  platform::PlayerPrefs::Open(data / "prefs.sqlite");
+  platform::PlayerPrefs::SetString("DateReward", Quillet::Scripts::System::ServerTime::LocalNow().ToString());
+  platform::PlayerPrefs::Save();
+  platform::PlayerPrefs::Close();
+}
 
 }  // namespace app_test

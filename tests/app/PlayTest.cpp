@@ -4,8 +4,6 @@
 // comes back with time. Screenshots taken on the way are checked by their pixels.
 #include "AppTestSupport.h"
 
-#include "economy/ServerTime.h"
-#include "platform/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::ClaimedToday;
 using app_test::Rgb;
 using app_test::Shot;
 
@@ -59,15 +58,6 @@ constexpr const char* kScript = R"([
   {"frame": 200, "do": "drag", "at": {"cell": [2, 2]}, "to": {"cell": [3, 2]}, "frames": 8},
   {"frame": 1010, "do": "tap", "at": {"object": "MenuComplete/Map"}}
 ])";
-
-// A player who has taken today's daily reward: it is not offered over the map.
-void ClaimedToday(const fs::path& data) {
-  fs::create_directories(data);
-  platform::PlayerPrefs::Open(data / "prefs.sqlite");
-  platform::PlayerPrefs::SetString("DateReward", Quillet::Scripts::System::ServerTime::LocalNow().ToString());
-  platform::PlayerPrefs::Save();
-  platform::PlayerPrefs::Close();
-}
 
 bool Cream(Rgb c) { return c.r > 220 && c.g > 200 && c.b > 170; }
 bool Gold(Rgb c) { return c.r > 200 && c.g > 140 && c.b < 110; }
