@@ -116,6 +116,10 @@ void Item::InitItem() {
   ResetAnimTransform();
   if (anim) anim->SetEnabled(true);
   marmaladeTarget.reset();
+  // A bonus still attached from the item's earlier life (it left the field without being
+  // destroyed: replaced by a monster, a spiral, a regeneration) is not this item's.
+  if (platform::GameObject* old = plusTimeObj.get()) platform::Destroy(old);
+  plusTimeObj.reset();
   CreateTimeBonus();
 }
 

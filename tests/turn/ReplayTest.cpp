@@ -181,4 +181,22 @@ TEST(Replay, AGoldLevelOfEachShapeIsWonOnlyOnceItsPieceIsReleased) {
   fs::remove_all(dir);
 }
 
+// On a time level a plain item may carry a +5 s bonus; collecting it with the item gives
+// five more seconds, so the seconds left rise between two settled turns.
+TEST(Replay, ATimeLevelsLimitRisesWhenATimeBonusIsCollected) {
+  const fs::path scenario = fs::temp_directory_path() / ("gd-replay-time-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(scenario) << R"({"levelNum": 2, "seed": 1, "moves": "bot", "botMoves": 12})";
+  int status = -1;
+  const auto lines = Lines(RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                          scenario.string() + " 2>/dev/null",
+                                      status));
+  fs::remove(scenario);
+  ASSERT_EQ(status, 0);
+  ASSERT_GE(lines.size(), 3u);
+  int rises = 0;
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (lines[i]["limit"].get<int>() > lines[i - 1]["limit"].get<int>()) ++rises;
+  EXPECT_GE(rises, 1) << "the seconds left only ran down";
+}
+
 }  // namespace
