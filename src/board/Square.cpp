@@ -365,7 +365,7 @@ Item* Square::GenItem(bool falling, ItemsTypes itemType, int color) {
     if (lm && lm->collectIngredients && !IsObstacle()) obj = GetIngredientItem();
     if (!obj && pool) obj = pool->GetPooledObject("Item");
   } else if (pool) {
-    obj = pool->GetPooledObject(ToString(itemType));
+    obj = pool->GetPooledObject(itemType == ItemsTypes::INGREDIENT ? IngredientPoolName(color) : ToString(itemType));
     if (obj)
       if (auto* a = obj->GetComponent<platform::Animator>()) a->SetTrigger("bonus_appear");
   }
@@ -419,6 +419,19 @@ void Square::CreateItem(ItemsTypes) {
   if (!item) return;
   item->DestroyItemImmediately();
   GenItem(false, ItemsTypes::Monster, -1);
+}
+
+std::string Square::IngredientPoolName(int color) {
+  // The level's ingredient asks, in order; the colour picks one of them.
+  std::vector<std::string> asked;
+  LevelManager* lm = Controller();
+  if (lm && lm->levelData)
+    for (const auto& sub : lm->levelData->subTargetsContainers)
+      if (sub && sub->targetTemplate && TemplateData::ItemComponent(*sub->targetTemplate) == "ItemIngredient")
+        asked.push_back(sub->targetTemplate->name());
+  const int i = std::max(0, color);
+  if (!asked.empty()) return asked[size_t(std::min(i, int(asked.size()) - 1))];
+  return "Ingredient" + std::to_string(i + 1);
 }
 
 platform::GameObject* Square::GetIngredientItem() {

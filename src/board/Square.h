@@ -170,6 +170,10 @@ class Square : public platform::Component, public Items::IField, public Items::I
   void CreateItem(ItemsTypes itemType);
   // An ingredient from the pool, when the level wants one to enter here now.
   platform::GameObject* GetIngredientItem();
+  // The pool name of the ingredient a preset of colour `color` makes: the level's
+  // color-th ingredient ask (the last when there are fewer), or "Ingredient<color + 1>"
+  // on a level that asks for none.
+  static std::string IngredientPoolName(int color);
   // Refills an entry cell once per frame while it stays empty.
   platform::Routine CheckNullItem();
   // How many items of colour `c` are lined up next to the cell (2 or more: an item of

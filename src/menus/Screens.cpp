@@ -6,6 +6,7 @@
 #include "economy/DailyReward.h"
 #include "economy/BonusWheel.h"
 #include "turn/LevelManager.h"
+#include "turn/LevelScreens.h"
 #include "level/LoadingManager.h"
 #include "board/FieldBoard.h"
 #include "board/Square.h"
@@ -79,7 +80,8 @@ std::string LimitValue(const Level::LevelData& d) {
 
 std::string GoalText(const Level::LevelData& d) {
   std::string text = Text(d.target.descriptionLocalizationRefrence, d.target.Description);
-  if (d.target.name == "Stars") text += " " + std::to_string(d.star1);
+  // A score level is won at its third star, so that is the score to reach.
+  if (d.target.name == "Stars") text += " " + std::to_string(d.star3);
   return text;
 }
 
@@ -436,17 +438,28 @@ class PauseScreen : public platform::Component {
 
     MenuReference::Button(m, "Resume")->OnClick = [] { Resume(); };
     MenuReference::Button(m, "Close")->OnClick = [] { Resume(); };
+    // Leaving the level costs a life: the player is asked first, and told so.
     MenuReference::Button(m, "Restart")->OnClick = [] {
-      MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
-      SetTimeScale(1);
-      if (!LifeToPlay()) return;
-      ScreenSet::SpendLife();
-      Replay();
+      ScreenSet::Confirm(
+          Wrap(Text(420, "Restart the level? You will lose a life."), 22),
+          [] {
+            MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
+            SetTimeScale(1);
+            if (!LifeToPlay()) return;
+            ScreenSet::SpendLife();
+            Replay();
+          },
+          {}, Text(421, "Yes"), Text(422, "No"));
     };
     MenuReference::Button(m, "Map")->OnClick = [] {
-      MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
-      ScreenSet::SpendLife();
-      ToMap();
+      ScreenSet::Confirm(
+          Wrap(Text(419, "Leave the level? You will lose a life."), 22),
+          [] {
+            MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
+            ScreenSet::SpendLife();
+            ToMap();
+          },
+          {}, Text(421, "Yes"), Text(422, "No"));
     };
   }
 
@@ -549,8 +562,8 @@ class FailedScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kMenuOrder, {5.2f, 5.6f}, Text(207, "Level failed"), 0.1f);
-    Ui::Label(m, "Reason", "", {0, 1.45f}, 30, kMenuOrder + 3);
-    Ui::Image(m, "Cross", "cross", {0, 0.4f}, {1.0f, 1.0f}, kMenuOrder + 2);
+    Ui::Label(m, "Reason", "", {0, 1.5f}, 30, kMenuOrder + 3);
+    Ui::Image(m, "Cross", "cross", {0, 0.25f}, {0.8f, 0.8f}, kMenuOrder + 2);
     Ui::TextButton(m, "Retry", Text(218, "Retry"), {0, -0.8f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
     Ui::TextButton(m, "Map", Text(203, "Map"), {0, -1.85f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
     MenuReference::Button(m, "Retry")->OnClick = [] {
@@ -566,11 +579,21 @@ class FailedScreen : public platform::Component {
       ToMap();
     };
   }
+  // Why the level was lost (the limit or a bomb, and the goal left undone), and that a
+  // life went with it.
   void OnEnable() override {
     LevelManager* lm = Lm();
     const Level::LevelData* d = lm && lm->levelData ? lm->levelData.get() : nullptr;
+    if (!d) {
+      SetLabel(&gameObject(), "Reason", "");
+      return;
+    }
+    const std::string why = Core::screens::PreFailedIsBomb() ? Text(226, "The bomb went off")
+                            : d->limitType == LIMIT::TIME    ? Text(210, "Out of time")
+                                                             : Text(209, "Out of moves");
     SetLabel(&gameObject(), "Reason",
-             d ? Wrap(Text(d->target.failedLocalizationRefrence, d->target.FailedDescription), 26) : "");
+             why + "\n" + Wrap(Text(d->target.failedLocalizationRefrence, d->target.FailedDescription), 26) + "\n" +
+                 Text(423, "You lost a life."));
   }
 };
 
@@ -1137,7 +1160,8 @@ bool ScreenSet::OpenLevelStart(int level) {
   return true;
 }
 
-void ScreenSet::Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo) {
+void ScreenSet::Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo, std::string yes,
+                        std::string no) {
   ScreenSet* s = THIS.get();
   GameObject* c = s ? s->confirm.get() : nullptr;
   if (!c) {
@@ -1148,6 +1172,8 @@ void ScreenSet::Confirm(std::string question, std::function<void()> onYes, std::
   screen->onYes = std::move(onYes);
   screen->onNo = std::move(onNo);
   SetLabel(c, "Question", std::move(question));
+  if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Yes")) b->SetText(yes.empty() ? Text(12, "Buy") : std::move(yes));
+  if (auto* b = Ui::ChildComponent<Ui::Button>(c, "No")) b->SetText(no.empty() ? Text(13, "Close") : std::move(no));
   c->SetActive(true);
 }
 

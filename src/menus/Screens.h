@@ -82,7 +82,9 @@ class ScreenSet : public platform::Component {
   static bool OpenLevelStart(int level);
   // Asks the player to confirm `question`; "Yes" runs `onYes`, "No" (or the back key)
   // `onNo`. A new question replaces an open one (whose answers are dropped).
-  static void Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo = {});
+  // The buttons read `yes` and `no` (empty: "Buy" and "Close").
+  static void Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo = {},
+                      std::string yes = {}, std::string no = {});
   // Shows the shop (hiding the other shops).
   static void ShowShop(platform::GameObject* shop);
   // Whether any pop-up menu (not the in-game panel or the map bar) is shown.

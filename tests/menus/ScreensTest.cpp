@@ -146,6 +146,7 @@ TEST(LevelStart, ABoosterSwitchedOnTurnsItemsIntoBonusesAtTheStart) {
   // The next level start begins with every switch off.
   MenuReference::ShowMenu(w.menus->Pause.get(), true);
   MenuReference::Press(w.menus->Pause.get(), "Map");
+  MenuReference::Press(w.screens->confirm.get(), "Yes");
   ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
   w.engine.RunFrames(1);
   EXPECT_FALSE(Ui::ChildComponent<Ui::Toggle>(m, "Pre_Packages")->isOn);
@@ -260,6 +261,11 @@ TEST(Pause, RestartPlaysTheLevelAgainForALife) {
   ASSERT_EQ(w.lm->limit(), 19);
   MenuReference::ShowMenu(w.menus->Pause.get(), true);
   EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), "Restart"));
+  // Asked first, and told what it costs.
+  ASSERT_TRUE(MenuReference::IsShown(w.screens->confirm));
+  EXPECT_EQ(LabelText(w.screens->confirm.get(), "Question"), "Restart the level? You\nwill lose a life.");
+  EXPECT_EQ(InitScript::GetLife(), lives);
+  EXPECT_TRUE(MenuReference::Press(w.screens->confirm.get(), "Yes"));
   ASSERT_TRUE(w.RunUntilState(GameState::Playing));
   EXPECT_EQ(w.lm->limit(), 20);
   EXPECT_EQ(LevelManager::Score, 0);
@@ -272,7 +278,16 @@ TEST(Pause, ToMapLeavesTheLevel) {
   ScreensWorld w;
   ASSERT_TRUE(w.OpenAndPlay());
   MenuReference::ShowMenu(w.menus->Pause.get(), true);
+  const int lives = InitScript::GetLife();
+  // "No" keeps the level and the life.
   EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), "Map"));
+  ASSERT_TRUE(MenuReference::IsShown(w.screens->confirm));
+  EXPECT_TRUE(MenuReference::Press(w.screens->confirm.get(), "No"));
+  EXPECT_NE(w.lm->gameStatus(), GameState::Map);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Pause));
+  EXPECT_EQ(InitScript::GetLife(), lives);
+  EXPECT_TRUE(MenuReference::Press(w.menus->Pause.get(), "Map"));
+  EXPECT_TRUE(MenuReference::Press(w.screens->confirm.get(), "Yes"));
   EXPECT_EQ(w.lm->gameStatus(), GameState::Map);
   EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
   EXPECT_TRUE(w.lm->fieldBoards.empty());
@@ -341,7 +356,9 @@ TEST(PreFailed, GivingUpCountsAndTheFailedMenuRetriesOrLeaves) {
   EXPECT_EQ(platform::PlayerPrefs::GetInt("FailedTimes3"), 1);
   w.engine.RunFrames(1);
   ASSERT_TRUE(MenuReference::IsShown(w.menus->MenuFailed));
-  EXPECT_EQ(LabelText(w.menus->MenuFailed.get(), "Reason"), w.lm->levelData->target.FailedDescription);
+  // Why the level was lost, the goal left undone, and that a life went.
+  EXPECT_EQ(LabelText(w.menus->MenuFailed.get(), "Reason"),
+            "Out of moves\n" + w.lm->levelData->target.FailedDescription + "\nYou lost a life.");
 
   EXPECT_TRUE(MenuReference::Press(w.menus->MenuFailed.get(), "Retry"));
   ASSERT_TRUE(w.RunUntilState(GameState::Playing));

@@ -30,6 +30,31 @@ bool ClearTheBottomRow(TurnWorld& w, int ingredientCol) {
   return w.Move(s, 2, Dir::Up);
 }
 
+// An ingredient set on a cell in the level record is made at the start: the pool's
+// ingredient the level asks for, picked by the preset's colour.
+TEST(IngredientPlay, APresetIngredientIsTheOneTheLevelAsksFor) {
+  TurnWorld w;
+  w.stored->target.name = "Ingredients";
+  w.stored->subTargetsContainers = {Sub("Items/Ingredient1", 1, "ingredient_0"), Sub("Items/Ingredient2", 1, "ingredient_1")};
+  FieldData f = MakeField({"^ ^ ^", ". . .", ". . ."});
+  for (int colour : {0, 1}) {
+    auto& cell = f.levelSquares[size_t(colour)];
+    cell.item = std::make_shared<Quillet::Scripts::Level::ItemForEditor>();
+    cell.item->ItemType = ItemsTypes::INGREDIENT;
+    cell.item->Color = colour;
+  }
+  w.stored->fields = {f};
+  ASSERT_TRUE(w.Start());
+  for (int colour : {0, 1}) {
+    SCOPED_TRACE(colour);
+    Item* it = nullptr;
+    for (int r = 0; r < 3 && !it; ++r)
+      if (Item* at = w.At(colour, r); at && at->currentType == ItemsTypes::INGREDIENT) it = at;
+    ASSERT_NE(it, nullptr) << "the preset made an ingredient";
+    EXPECT_EQ(it->gameObject().tag, colour == 0 ? "Ingredient1" : "Ingredient2");
+  }
+}
+
 TEST(IngredientPlay, TheIngredientIsCollectedOnTheBottomRowAndTheLevelIsWon) {
   TurnWorld w;
   UseKind(w, "Ingredients", "Items/Ingredient1", 1, "ingredient_0");
