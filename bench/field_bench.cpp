@@ -14,6 +14,7 @@
 
 #include "BenchFields.h"
 
+#include <spdlog/spdlog.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -4,6 +4,8 @@
 #include "level/ContentCheck.h"
 #include "platform/Log.h"
 
+#include <spdlog/spdlog.h>
+
 #include <ostream>
 
 namespace glimmerdale::app {

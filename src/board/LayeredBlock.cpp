@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Quillet::Scripts::Blocks {
 
 GD_REGISTER_COMPONENT(LayeredBlock);

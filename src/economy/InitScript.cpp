@@ -15,6 +15,8 @@
 #include "platform/Resources.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 

@@ -7,6 +7,8 @@
 #include "platform/Render.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace Quillet::Scripts::Items {

@@ -3,6 +3,8 @@
 #include "level/LevelFormat.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 namespace Quillet::Scripts::Level {

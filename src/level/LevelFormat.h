@@ -11,7 +11,7 @@
 #include "level/TargetContainer.h"
 #include "level/TargetEditorScriptable.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -4,6 +4,8 @@
 #include "platform/Resources.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {

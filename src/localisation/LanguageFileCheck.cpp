@@ -3,6 +3,7 @@
 #include "localisation/LanguageFile.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
 #include <fmt/format.h>
 
 namespace Quillet::Scripts::Localization {

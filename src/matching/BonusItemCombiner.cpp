@@ -8,6 +8,8 @@
 #include "platform/Resources.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <map>

@@ -4,6 +4,8 @@
 #include "platform/Random.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

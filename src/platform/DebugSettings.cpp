@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <algorithm>
 #include <cmath>

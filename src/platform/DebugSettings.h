@@ -10,7 +10,7 @@
 #include "platform/Content.h"
 #include "platform/Input.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
 #include <curl/curl.h>
 
 #include <algorithm>

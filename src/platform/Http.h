@@ -23,7 +23,7 @@
 #include "platform/Engine.h"
 #include "platform/Object.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>

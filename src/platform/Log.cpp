@@ -1,17 +1,23 @@
 #include "platform/Log.h"
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 
 namespace platform {
+
+namespace Log {
+bool ShouldLog(Level level) { return spdlog::should_log(spdlog::level::level_enum(int(level))); }
+void Write(Level level, std::string_view text) { spdlog::log(spdlog::level::level_enum(int(level)), "{}", text); }
+}  // namespace Log
 
 struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
   std::vector<Line> lines;
   std::mutex read;
   void sink_it_(const spdlog::details::log_msg& msg) override {
     std::lock_guard g(read);
-    lines.push_back({msg.level, std::string(msg.payload.data(), msg.payload.size())});
+    lines.push_back({Log::Level(int(msg.level)), std::string(msg.payload.data(), msg.payload.size())});
   }
   void flush_() override {}
 };

@@ -2,6 +2,8 @@
 
 #include "platform/Log.h"
 
+#include <spdlog/spdlog.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>

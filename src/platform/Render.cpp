@@ -4,6 +4,8 @@
 #include "platform/Log.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <set>
 

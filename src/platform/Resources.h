@@ -5,7 +5,7 @@
 #include "platform/Content.h"
 #include "platform/Template.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <optional>

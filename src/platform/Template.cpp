@@ -1,10 +1,15 @@
 #include "platform/Template.h"
 #include "platform/JsonRead.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -12,12 +17,70 @@
 
 namespace platform {
 
-std::string Template::name() const { return Json::StringOr(data_, "name", ""); }
-std::string Template::tag() const { return Json::StringOr(data_, "tag", "Untagged"); }
+Template::Template(std::string path, nlohmann::json data)
+    : path_(std::move(path)), data_(std::make_shared<const nlohmann::json>(std::move(data))) {}
+
+std::string Template::name() const { return Json::StringOr(*data_, "name", ""); }
+std::string Template::tag() const { return Json::StringOr(*data_, "tag", "Untagged"); }
+
+bool Settings::Has(std::string_view key) const { return j_.is_object() && j_.contains(key); }
+
+template <class T>
+bool Settings::Read(std::string_view key, T& out) {
+  if (!Has(key)) return false;
+  const nlohmann::json& v = j_.at(std::string(key));
+  std::string reason;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (v.is_boolean()) {
+      out = v.get<bool>();
+      return true;
+    }
+    reason = "expected true or false, got " + Json::Show(v);
+  } else if constexpr (std::is_integral_v<T>) {
+    // In the type's range, so no conversion wraps or is undefined.
+    int64_t x = 0;
+    const int64_t lo = std::numeric_limits<T>::min();
+    const int64_t hi = std::numeric_limits<T>::max() > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(std::numeric_limits<T>::max());
+    if (Json::ToInt64(v, x, lo, hi, reason)) {
+      out = T(x);
+      return true;
+    }
+  } else if constexpr (std::is_floating_point_v<T>) {
+    double d = 0;
+    if (Json::ToNumber(v, d, -1e30, 1e30, reason)) {
+      out = T(d);
+      return true;
+    }
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (Json::ToString(v, out, 4096, reason)) return true;
+  } else {
+    try {
+      out = v.get<T>();
+      return true;
+    } catch (const std::exception& e) {
+      reason = std::string("wrong type: ") + e.what();
+    }
+  }
+  Fail(key, std::move(reason));
+  return false;
+}
+
+template bool Settings::Read(std::string_view, bool&);
+template bool Settings::Read(std::string_view, int&);
+template bool Settings::Read(std::string_view, unsigned&);
+template bool Settings::Read(std::string_view, long&);
+template bool Settings::Read(std::string_view, unsigned long&);
+template bool Settings::Read(std::string_view, long long&);
+template bool Settings::Read(std::string_view, unsigned long long&);
+template bool Settings::Read(std::string_view, float&);
+template bool Settings::Read(std::string_view, double&);
+template bool Settings::Read(std::string_view, std::string&);
+
 
 const nlohmann::json* Template::FindComponent(std::string_view type) const {
-  if (!data_.is_object() || !data_.contains("components") || !data_["components"].is_array()) return nullptr;
-  for (const auto& c : data_["components"])
+  const nlohmann::json& data = *data_;
+  if (!data.is_object() || !data.contains("components") || !data["components"].is_array()) return nullptr;
+  for (const auto& c : data["components"])
     if (Json::StringOr(c, "type", "") == type) return &c;
   return nullptr;
 }
@@ -118,14 +181,14 @@ void ValidateNode(const std::string& file, const nlohmann::json& node, const std
 }
 }  // namespace
 
-bool Template::HasComponentInTree(std::string_view type) const { return TreeHas(data_, type, 0); }
+bool Template::HasComponentInTree(std::string_view type) const { return TreeHas(*data_, type, 0); }
 
 bool Template::Validate(ContentErrors& errs) const {
   size_t before = errs.size();
-  ValidateNode(path_, data_, "template", errs);
+  ValidateNode(path_, *data_, "template", errs);
   // The file's own resource path ("Items/Item.json" is "Items/Item").
   std::vector<std::string> chain{path_.ends_with(".json") ? path_.substr(0, path_.size() - 5) : path_};
-  if (NestsRing(data_, chain)) errs.Add(path_, "template", "contains itself through its nested templates");
+  if (NestsRing(*data_, chain)) errs.Add(path_, "template", "contains itself through its nested templates");
   return errs.size() == before;
 }
 

@@ -11,14 +11,11 @@
 // the rest of its object in Configure.
 #include "platform/Content.h"
 #include "platform/GameObject.h"
-#include "platform/JsonRead.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
-#include <limits>
-#include <type_traits>
 #include <map>
 #include <memory>
 #include <new>
@@ -31,9 +28,9 @@ namespace platform {
 
 class Template {
  public:
-  Template(std::string path, nlohmann::json data) : path_(std::move(path)), data_(std::move(data)) {}
+  Template(std::string path, nlohmann::json data);
   const std::string& path() const { return path_; }
-  const nlohmann::json& data() const { return data_; }
+  const nlohmann::json& data() const { return *data_; }
   std::string name() const;
   std::string tag() const;
   // The settings of this template's own component of that type (not its children's).
@@ -45,7 +42,8 @@ class Template {
 
  private:
   std::string path_;
-  nlohmann::json data_;
+  // Shared by the copies of a template (it never changes once loaded).
+  std::shared_ptr<const nlohmann::json> data_;
 };
 
 using TemplatePtr = std::shared_ptr<const Template>;
@@ -58,49 +56,15 @@ class Settings {
       : j_(j), file_(std::move(file)), where_(std::move(where)), errs_(errs) {}
 
   const nlohmann::json& raw() const { return j_; }
-  bool Has(std::string_view key) const { return j_.is_object() && j_.contains(key); }
+  bool Has(std::string_view key) const;
   const std::string& file() const { return file_; }
   const std::string& where() const { return where_; }
 
+  // A missing key keeps out and answers false; a value of the wrong type or out of the
+  // type's range is reported, keeps out and answers false. Defined for bool, the integer
+  // types, float, double and std::string.
   template <class T>
-  bool Read(std::string_view key, T& out) {
-    if (!Has(key)) return false;
-    const nlohmann::json& v = j_.at(std::string(key));
-    std::string reason;
-    if constexpr (std::is_same_v<T, bool>) {
-      if (v.is_boolean()) {
-        out = v.get<bool>();
-        return true;
-      }
-      reason = "expected true or false, got " + Json::Show(v);
-    } else if constexpr (std::is_integral_v<T>) {
-      // In the type's range, so no conversion wraps or is undefined.
-      int64_t x = 0;
-      const int64_t lo = std::numeric_limits<T>::min();
-      const int64_t hi = std::numeric_limits<T>::max() > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(std::numeric_limits<T>::max());
-      if (Json::ToInt64(v, x, lo, hi, reason)) {
-        out = T(x);
-        return true;
-      }
-    } else if constexpr (std::is_floating_point_v<T>) {
-      double d = 0;
-      if (Json::ToNumber(v, d, -1e30, 1e30, reason)) {
-        out = T(d);
-        return true;
-      }
-    } else if constexpr (std::is_same_v<T, std::string>) {
-      if (Json::ToString(v, out, 4096, reason)) return true;
-    } else {
-      try {
-        out = v.get<T>();
-        return true;
-      } catch (const std::exception& e) {
-        reason = std::string("wrong type: ") + e.what();
-      }
-    }
-    Fail(key, std::move(reason));
-    return false;
-  }
+  bool Read(std::string_view key, T& out);
   bool Read(std::string_view key, Vector3& out);
   bool Read(std::string_view key, Vector2& out);
   bool Read(std::string_view key, Color& out);

@@ -8,6 +8,7 @@
 #include "platform/Animator.h"
 #include "level/TargetEditorScriptable.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <map>

@@ -4,6 +4,7 @@
 #include "items/ItemMonster.h"
 #include "platform/Log.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <set>

@@ -6,6 +6,7 @@
 #include "matching/CombineManager.h"
 #include "platform/Log.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 #include "http/HttpTestSupport.h"
 #include "localisation/LocalizationManager.h"
 
+#include <nlohmann/json.hpp>
+
 namespace economy_test {
 namespace {
 

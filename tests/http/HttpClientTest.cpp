@@ -6,6 +6,7 @@
 
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

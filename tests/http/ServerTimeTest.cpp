@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using http_test::ClosedPort;

@@ -5,6 +5,7 @@
 #include "platform/Random.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <set>

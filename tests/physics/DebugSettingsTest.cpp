@@ -4,6 +4,7 @@
 #include "platform/DebugSettings.h"
 #include "platform/Resources.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>

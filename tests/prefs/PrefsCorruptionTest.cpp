@@ -85,7 +85,7 @@ TEST_P(PrefsCorruptionTest, DamagedFileIsMovedAsideAndAFreshStoreMade) {
 
   bool named = false;
   for (const auto& l : log.lines())
-    if (l.level == spdlog::level::warn && l.text.find(file.string() + " ") != std::string::npos &&
+    if (l.level == platform::Log::Level::Warn && l.text.find(file.string() + " ") != std::string::npos &&
         l.text.find(aside[0].string()) != std::string::npos)
       named = true;
   EXPECT_TRUE(named) << "no warning naming both " << file << " and " << aside[0];

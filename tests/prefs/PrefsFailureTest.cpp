@@ -117,7 +117,7 @@ TEST_P(PrefsFailureCases, FailedWritesKeepTheOldValues) {
   EXPECT_EQ(s->GetInt("Gems"), 10);
   bool logged = false;
   for (const auto& l : log.lines())
-    if (l.level == spdlog::level::err && l.text.find("'Gems'") != std::string::npos &&
+    if (l.level == platform::Log::Level::Error && l.text.find("'Gems'") != std::string::npos &&
         l.text.find("SQLite code") != std::string::npos)
       logged = true;
   EXPECT_TRUE(logged) << "no error line naming the key and SQLite's message";

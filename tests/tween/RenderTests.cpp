@@ -2,6 +2,7 @@
 #include "platform/Render.h"
 #include "platform/Template.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
