@@ -118,7 +118,7 @@ struct Frame {
     if (withMask) {
       const float half = kCols * kCell * fit / 2;
       const Rect area{-half, -0.6f - half, 2 * half, 2 * half};
-      renderer->SetMaskRect(&area);
+      renderer->SetMaskRect(&area, "Item mask");
     }
     Step();
   }

@@ -196,7 +196,7 @@ void Item::NextType(ItemsTypes value) {
 
 void Item::JustCreatedItem(bool value) {
   for (SpriteRenderer* r : sprRenderer())
-    if (r) r->sortingLayerName = value ? "Item mask" : "Default";
+    if (r) r->sortingLayerName = value ? std::string(kJustCreatedLayer) : "Default";
   justCreatedItem = value;
 }
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quillet::Scripts::Level { class ItemForEditor; }
@@ -144,7 +145,10 @@ class Item : public ItemBehaviour,
   ItemsTypes NextType() const { return nextType; }
   void NextType(ItemsTypes value);
   bool JustCreatedItem() const { return justCreatedItem; }
-  // Moves the sprites to the sorting layer "Item mask" (true) or "Default" (false).
+  // The sorting layer of items just made: drawn only inside the field in play (the level
+  // controller clips it).
+  static constexpr std::string_view kJustCreatedLayer = "Item mask";
+  // Moves the sprites to the sorting layer kJustCreatedLayer (true) or "Default" (false).
   void JustCreatedItem(bool value);
   bool Explodable() const;
   void Explodable(bool value);

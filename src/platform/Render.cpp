@@ -165,13 +165,20 @@ Vector3 Camera::WorldToViewportPoint(Vector3 w) const {
 
 namespace SpriteMask {
 namespace {
-std::optional<Rect>& FieldRectStore() {
-  static std::optional<Rect> rect;
-  return rect;
+struct Clip {
+  std::optional<Rect> rect;
+  std::string layer;
+};
+Clip& ClipStore() {
+  static Clip clip;
+  return clip;
 }
 }  // namespace
-void SetFieldRect(std::optional<Rect> world) { FieldRectStore() = world; }
-const std::optional<Rect>& FieldRect() { return FieldRectStore(); }
+void SetClip(std::optional<Rect> world, std::string clippedLayer) {
+  ClipStore() = {world, std::move(clippedLayer)};
+}
+const std::optional<Rect>& ClipRect() { return ClipStore().rect; }
+const std::string& ClippedLayer() { return ClipStore().layer; }
 }  // namespace SpriteMask
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 px) const {

@@ -50,7 +50,7 @@ class SpriteRenderer : public Component {
   bool flipX = false;
   bool flipY = false;
   Vector2 size{};                     // zero = natural size of the sprite
-  // Items on "Item mask" are drawn only inside the field mask.
+  // VisibleInsideMask / VisibleOutsideMask: drawn only inside / outside SpriteMask's rectangle.
   SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
 
   bool visible() const { return isActiveAndEnabled() && !sprite.empty() && color.a > 0; }
@@ -100,12 +100,15 @@ class TextLabel : public Component {
   void Configure(Settings& s) override;
 };
 
-// The field's area in world units: renderers on the "Item mask" layer (and sprites that
-// show only inside the mask) are hidden outside it, so that items entering from above the
-// entry cells appear only once they are inside the field. The level controller sets it.
+// A clip rectangle of the picture in world units and the one sorting layer it clips:
+// renderers on that layer (and sprites that show only inside the mask) are hidden outside
+// the rectangle. The engine knows no layer of the game: the game sets both (the level
+// controller: the field in play, and the layer items enter the field on, so that they
+// appear only once they are inside it).
 namespace SpriteMask {
-void SetFieldRect(std::optional<Rect> world);
-const std::optional<Rect>& FieldRect();
+void SetClip(std::optional<Rect> world, std::string clippedLayer = {});
+const std::optional<Rect>& ClipRect();
+const std::string& ClippedLayer();
 }  // namespace SpriteMask
 
 // An orthographic camera looking down -z at its object's position.

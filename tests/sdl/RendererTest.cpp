@@ -153,7 +153,7 @@ TEST_F(RendererTest, TheItemMaskLayerIsClippedToTheField) {
   }
 
   const Rect field{-1, -2, 2, 2};  // the lower half of the screen
-  renderer->SetMaskRect(&field);
+  renderer->SetMaskRect(&field, "Item mask");
   px = Draw("mask");
   auto at = [&](float x, float y) { return px.At(P(x, y).x, P(x, y).y); };
   EXPECT_TRUE(Near(at(-0.6f, -0.2f), 255, 0, 0));  // inside the field: drawn

@@ -14,7 +14,6 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr std::string_view kMaskLayer = "Item mask";
 // Text pictures not drawn for this many frames are dropped (checked once a second or so).
 constexpr uint64_t kTextKeepFrames = 300;
 constexpr uint64_t kTextSweepEvery = 60;
@@ -143,7 +142,10 @@ void SdlRenderer::Draw(Engine& engine) { Draw(engine.scene()); }
 void SdlRenderer::Draw(Scene& scene) {
   ++frame_;
   stats_ = {};
-  if (maskFromScene_) mask_ = SpriteMask::FieldRect();
+  if (maskFromScene_) {
+    mask_ = SpriteMask::ClipRect();
+    maskLayer_ = SpriteMask::ClippedLayer();
+  }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   SetClip(nullptr);
@@ -179,7 +181,7 @@ void SdlRenderer::Draw(Scene& scene) {
       if (!s->visible()) continue;
       Clip clip = Clip::None;
       if (masked) {
-        if (s->sortingLayerName == kMaskLayer || s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask)
+        if ((!maskLayer_.empty() && s->sortingLayerName == maskLayer_) || s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask)
           clip = Clip::Inside;
         else if (s->maskInteraction == SpriteMaskInteraction::VisibleOutsideMask)
           clip = Clip::Outside;
@@ -187,10 +189,10 @@ void SdlRenderer::Draw(Scene& scene) {
       items.push_back({s->sortKey(), seq++, kSprite, clip, c});
     } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
       if (l->points.size() < 2 || l->color.a <= 0 || l->width <= 0) continue;
-      items.push_back({l->sortKey(), seq++, kLine, masked && l->sortingLayerName == kMaskLayer ? Clip::Inside : Clip::None, c});
+      items.push_back({l->sortKey(), seq++, kLine, masked && !maskLayer_.empty() && l->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, c});
     } else if (auto* t = dynamic_cast<TextLabel*>(c)) {
       if (t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) continue;
-      items.push_back({t->sortKey(), seq++, kLabel, masked && t->sortingLayerName == kMaskLayer ? Clip::Inside : Clip::None, c});
+      items.push_back({t->sortKey(), seq++, kLabel, masked && !maskLayer_.empty() && t->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, c});
     }
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

@@ -15,9 +15,9 @@
 //   borders and an explicit `size` is drawn sliced: corners keep their size. The tint's
 //   colour and alpha modulate the picture. A name the atlas does not have draws nothing
 //   and is logged once.
-// - The field mask: sprites and lines on the sorting layer "Item mask", and sprites whose
-//   maskInteraction is VisibleInsideMask, are clipped to the mask rectangle the game sets
-//   (items that fall in from above the field stay hidden until they are inside it);
+// - The mask: sprites, lines and labels on the sorting layer the mask clips, and sprites
+//   whose maskInteraction is VisibleInsideMask, are clipped to the mask rectangle the game
+//   sets (SpriteMask; items that fall in from above the field stay hidden until inside it);
 //   VisibleOutsideMask sprites are drawn only outside it. Without a mask they draw whole.
 // - Lines: quads per segment with a bevel at each joint, width in world units.
 // - Text: DejaVu Sans through SDL2_ttf, read from the content folder (the font ships with
@@ -80,10 +80,16 @@ class SdlRenderer {
   void Draw(Scene& scene);
 
   // The field's area in world units, or none. See the header comment.
-  // An explicit mask; without one the renderer follows SpriteMask::FieldRect(), which the
-  // game sets for the field in play.
-  void SetMaskRect(std::optional<Rect> world) { mask_ = world; maskFromScene_ = false; }
-  void SetMaskRect(const Rect* world) { SetMaskRect(world ? std::optional<Rect>(*world) : std::nullopt); }
+  // An explicit mask and the sorting layer it clips; without one the renderer follows
+  // SpriteMask's, which the game sets for the field in play.
+  void SetMaskRect(std::optional<Rect> world, std::string clippedLayer = {}) {
+    mask_ = world;
+    maskLayer_ = std::move(clippedLayer);
+    maskFromScene_ = false;
+  }
+  void SetMaskRect(const Rect* world, std::string clippedLayer = {}) {
+    SetMaskRect(world ? std::optional<Rect>(*world) : std::nullopt, std::move(clippedLayer));
+  }
   const std::optional<Rect>& maskRect() const { return mask_; }
 
   // Drops every texture (atlas pages, text); they are made again when next needed. For a
@@ -151,6 +157,7 @@ class SdlRenderer {
   std::map<TextKey, TextPicture> text_;
   std::set<std::string, std::less<>> missing_;
   std::optional<Rect> mask_;
+  std::string maskLayer_;
   bool maskFromScene_ = true;
   View view_;
   Stats stats_;
