@@ -1,6 +1,7 @@
 // glimmerdale replay SCENARIO.json: plays a level headless with a list of drags and
 // prints the state as one JSON object per line — when play begins, after every move has
 // settled, and when the level has ended or nothing more will happen.
+#include "level/PrefKeys.h"
 #include "app/Commands.h"
 #include "app/Scenario.h"
 
@@ -365,7 +366,7 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   wo.levelSource = [stored](int) { return stored; };
   Runner run(out, wo);
   run.playerPace = pace == "player";
-  platform::PlayerPrefs::SetInt("OpenLevel", levelNum);
+  Quillet::Scripts::Prefs::OpenLevel().Set(levelNum);
   run.lm->gameStatus(GameState::PrepareGame);
   if (!run.lm->levelData) {
     std::cerr << "replay: level " << levelNum << " cannot be played\n";

@@ -1,5 +1,6 @@
 #include "economy/BonusWheel.h"
 
+#include "level/PrefKeys.h"
 #include "economy/InitScript.h"
 #include "turn/LevelManager.h"
 #include "economy/EconomyScreens.h"
@@ -29,7 +30,7 @@ const ServerTime* Clock() {
   const ServerTime* t = ServerTime::THIS.get();
   return t && t->dateReceived ? t : nullptr;
 }
-int Spinned(size_t prices) { return std::clamp(platform::PlayerPrefs::GetInt("Spinned"), 0, int(prices)); }
+int Spinned(size_t prices) { return std::clamp(Prefs::Spinned().Get(), 0, int(prices)); }
 }  // namespace
 
 void RewardWheel::Configure(platform::Settings& s) {
@@ -51,7 +52,7 @@ std::string BonusSpins::FreeText() { return Core::economyScreens::Text(82, "Free
 
 int BonusSpins::NextPrice() const {
   if (spinPrice.empty()) return 0;
-  const int a = std::clamp(platform::PlayerPrefs::GetInt("Spinned"), 0, int(spinPrice.size()) - 1);
+  const int a = std::clamp(Prefs::Spinned().Get(), 0, int(spinPrice.size()) - 1);
   return a < 1 ? 0 : spinPrice[size_t(a)];
 }
 
@@ -105,7 +106,7 @@ void BonusSpins::StartSpin() {
 platform::Routine BonusSpins::SpinCor() {
   platform::Ref<BonusSpins> self(this);
   if (platform::GameObject* c = closeButton.get()) c->SetActive(false);
-  platform::PlayerPrefs::SetInt("Spinned", platform::PlayerPrefs::GetInt("Spinned") + 1);
+  Prefs::Spinned().Set(Prefs::Spinned().Get() + 1);
   platform::PlayerPrefs::Save();
   if (platform::GameObject* w = wheel.get()) {
     rb = w->GetComponent<platform::Rigidbody2D>();
@@ -176,14 +177,14 @@ void BonusSpinButton::OnSpin() {
 }
 
 void BonusSpinButton::SetDate() {
-  if (const ServerTime* c = Clock()) platform::PlayerPrefs::SetString("Spin", c->Now().ToString());
+  if (const ServerTime* c = Clock()) Prefs::Spin().Set(c->Now().ToString());
   platform::PlayerPrefs::Save();
 }
 
 void BonusSpinButton::CheckSpin() {
   const BonusSpins* wheelWindow = spin ? spin->GetComponent<BonusSpins>() : nullptr;
   const size_t prices = wheelWindow ? wheelWindow->spinPrice.size() : size_t(allowance);
-  const std::string s = platform::PlayerPrefs::GetString("Spin");
+  const std::string s = Prefs::Spin().Get();
   const auto t = DateTime::Parse(s);
   const ServerTime* clock = Clock();
   bool show = true;
@@ -191,7 +192,7 @@ void BonusSpinButton::CheckSpin() {
     const int n = Spinned(prices);
     const double hours = double(DateTime::SecondsBetween(*t, clock->Now())) / 3600.0;
     if (hours < 24 && n >= int(prices)) show = false;
-    else if (hours >= 24) platform::PlayerPrefs::SetInt("Spinned", 0);
+    else if (hours >= 24) Prefs::Spinned().Set(0);
   }
   for (platform::GameObject* c : gameObject().transform().children()) c->SetActive(show);
 }

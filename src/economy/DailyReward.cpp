@@ -1,5 +1,6 @@
 #include "economy/DailyReward.h"
 
+#include "level/PrefKeys.h"
 #include "economy/InitScript.h"
 #include "economy/EconomyScreens.h"
 #include "platform/Log.h"
@@ -85,8 +86,8 @@ void DailyReward::CheckDaily() {
   const ServerTime* clock = Clock();
   if (!clock) return;   // nothing is laid out without the clock's time
   const DateTime now = clock->Now();
-  int latest = platform::PlayerPrefs::GetInt("LatestDay", -1);
-  const auto stored = DateTime::Parse(platform::PlayerPrefs::GetString("DateReward"));
+  int latest = Prefs::LatestDay().Get();
+  const auto stored = DateTime::Parse(Prefs::DateReward().Get());
   const DateTime last = stored ? *stored : now;
   latest = Streak(latest, last, now);
   for (int i = 0; i < int(days.size()); ++i) {
@@ -107,8 +108,8 @@ void DailyReward::Claim(int times) {
     platform::Log::Warn("daily reward: nothing to claim ({})", clock ? "no tile" : "no clock time yet");
     return;
   }
-  platform::PlayerPrefs::SetInt("LatestDay", currentDay);
-  platform::PlayerPrefs::SetString("DateReward", clock->Now().ToString());
+  Prefs::LatestDay().Set(currentDay);
+  Prefs::DateReward().Set(clock->Now().ToString());
   platform::PlayerPrefs::Save();
   const int g = tile->Gems();
   if (Core::InitScript* s = Core::InitScript::Instance.get()) s->AddGems(times * g);

@@ -1,5 +1,6 @@
 #include "economy/InitScript.h"
 
+#include "level/PrefKeys.h"
 #include "economy/LIFESAddCounter.h"
 #include "economy/ServerTime.h"
 #include "economy/StoredValues.h"
@@ -56,7 +57,7 @@ using platform::PlayerPrefs;
 bool gemsUnstored = false;
 
 void StoreGems(int gems) {
-  PlayerPrefs::SetInt("Gems", gems);
+  Prefs::Gems().Set(gems);
   gemsUnstored = PlayerPrefs::Store().lastWriteFailed();
   if (gemsUnstored) platform::Log::Warn("InitScript: {} gems kept in play only; stored again at the next storing point", gems);
   PlayerPrefs::Save();
@@ -164,28 +165,28 @@ void InitScript::Awake() {
   Instance = this;
 
   CheckStoredValues(CapOfLife, RefillPeriod());
-  RestLifeTimer = PlayerPrefs::GetFloat("RestLifeTimer", 0);
-  DateOfExit = PlayerPrefs::GetString("DateOfExit", "");
+  RestLifeTimer = Prefs::RestLifeTimer().Get();
+  DateOfExit = Prefs::DateOfExit().Get();
   if (DateOfExit.empty() || DateOfExit == DateTime::MinValue().ToString()) DateOfExit = NowText();
 
-  Gems = PlayerPrefs::GetInt("Gems");
+  Gems = Prefs::Gems().Get();
   gemsUnstored = false;
-  lifes = PlayerPrefs::GetInt("Lifes");
-  if (PlayerPrefs::GetInt("Lauched") == 0) {
+  lifes = Prefs::Lifes().Get();
+  if (Prefs::Lauched().Get() == 0) {
     // The first-launch values go only where nothing is stored yet: a flag lost or damaged
     // on its own must not take a player's gems and lives back to the start.
     PlayerPrefs::Transaction t;
-    if (!PlayerPrefs::HasKey("Lifes")) {
+    if (!Prefs::Lifes().Has()) {
       lifes = CapOfLife;
-      PlayerPrefs::SetInt("Lifes", lifes);
+      Prefs::Lifes().Set(lifes);
     }
-    if (!PlayerPrefs::HasKey("Gems")) {
+    if (!Prefs::Gems().Has()) {
       Gems = FirstGems;
-      PlayerPrefs::SetInt("Gems", Gems);
+      Prefs::Gems().Set(Gems);
     }
-    if (!PlayerPrefs::HasKey("Music")) PlayerPrefs::SetInt("Music", 1);
-    if (!PlayerPrefs::HasKey("Sound")) PlayerPrefs::SetInt("Sound", 1);
-    PlayerPrefs::SetInt("Lauched", 1);
+    if (!Prefs::Music().Has()) Prefs::Music().Set(1);
+    if (!Prefs::Sound().Has()) Prefs::Sound().Set(1);
+    Prefs::Lauched().Set(1);
     t.Commit();
     gemsUnstored = PlayerPrefs::Store().lastWriteFailed();
     PlayerPrefs::Save();
@@ -263,9 +264,9 @@ void InitScript::MakeRateDialog() {
 // Storing points
 
 void InitScript::Store(bool always) {
-  if (always || RestLifeTimer > 0) PlayerPrefs::SetFloat("RestLifeTimer", RestLifeTimer);
-  PlayerPrefs::SetInt("Lifes", lifes);
-  PlayerPrefs::SetString("DateOfExit", NowText());
+  if (always || RestLifeTimer > 0) Prefs::RestLifeTimer().Set(RestLifeTimer);
+  Prefs::Lifes().Set(lifes);
+  Prefs::DateOfExit().Set(NowText());
   if (gemsUnstored) StoreGems(Gems);
   PlayerPrefs::Save();
 }
@@ -309,7 +310,7 @@ void InitScript::SetGems(int count) {
 void InitScript::AddLife(int count) {
   lifes += count;
   if (lifes > CapOfLife) lifes = CapOfLife;
-  PlayerPrefs::SetInt("Lifes", lifes);
+  Prefs::Lifes().Set(lifes);
   PlayerPrefs::Save();
 }
 
@@ -317,13 +318,13 @@ void InitScript::SpendLife(int count) {
   const int amount = losingLifeEveryGame ? count : 0;
   if (lifes <= 0) return;
   lifes = std::max(0, lifes - amount);
-  PlayerPrefs::SetInt("Lifes", lifes);
+  Prefs::Lifes().Set(lifes);
   PlayerPrefs::Save();
 }
 
 void InitScript::RestoreLifes() {
   lifes = CapOfLife;
-  PlayerPrefs::SetInt("Lifes", lifes);
+  Prefs::Lifes().Set(lifes);
   PlayerPrefs::Save();
 }
 
@@ -331,7 +332,7 @@ int InitScript::GetLife() {
   const InitScript* s = Instance.get();
   if (s && lifes > s->CapOfLife) {
     lifes = s->CapOfLife;
-    PlayerPrefs::SetInt("Lifes", lifes);
+    Prefs::Lifes().Set(lifes);
     PlayerPrefs::Save();
   }
   return lifes;
@@ -340,45 +341,44 @@ int InitScript::GetLife() {
 void InitScript::BuyBoost(BoostType boostType, int /*price: already spent by the caller*/, int count) {
   std::string key;
   if (!BoostKey(boostType, key)) return;
-  PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) + count);
+  const Prefs::IntKey stored = Prefs::Boost(boostType);
+  stored.Set(stored.Get() + count);
   PlayerPrefs::Save();
 }
 
 void InitScript::SpendBoost(BoostType boostType) {
   std::string key;
   if (!BoostKey(boostType, key)) return;
-  PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) - 1);
+  const Prefs::IntKey stored = Prefs::Boost(boostType);
+  stored.Set(stored.Get() - 1);
   PlayerPrefs::Save();
 }
 
 int InitScript::GetBoost(BoostType boostType) {
-  std::string key;
   if (boostType == BoostType::None || static_cast<size_t>(boostType) >= Names(BoostType{}).size()) return 0;
-  key = ToString(boostType);
-  return PlayerPrefs::GetInt(key);
+  return Prefs::Boost(boostType).Get();
 }
 
 // ---------------------------------------------------------------------------------------
 // Stars, scores, give-ups
 
-std::string InitScript::GetLevelKey(int number) {
-  // At least three digits, the sign in front of them: 7 -> 007, 1234 -> 1234, -7 -> -007.
-  std::string digits = std::to_string(std::abs(static_cast<long long>(number)));
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  return "Level." + std::string(number < 0 ? "-" : "") + digits + ".StarsCount";
-}
-
-std::string InitScript::GetScoreKey(int number) { return "Score" + std::to_string(number); }
-std::string InitScript::GetFailedTimesKey(int number) { return "FailedTimes" + std::to_string(number); }
+std::string InitScript::GetLevelKey(int number) { return Prefs::LevelStars(number).name; }
+std::string InitScript::GetScoreKey(int number) { return Prefs::LevelScore(number).name; }
+std::string InitScript::GetFailedTimesKey(int number) { return Prefs::FailedTimes(number).name; }
 
 void InitScript::SaveLevelStarsCount(int level, int starsCount) {
   platform::Log::Info("Stars count {} of level {} saved.", starsCount, level);
-  PlayerPrefs::SetInt(GetLevelKey(level), starsCount);
+  Prefs::LevelStars(level).Set(starsCount);
+}
+
+void InitScript::StoreSwitch(const Prefs::IntKey& key, bool on) {
+  key.Set(on ? 1 : 0);
+  PlayerPrefs::Save();
 }
 
 void InitScript::AddFailedTime(int level) {
-  const std::string key = GetFailedTimesKey(level);
-  PlayerPrefs::SetInt(key, PlayerPrefs::HasKey(key) ? PlayerPrefs::GetInt(key) + 1 : 1);
+  const Prefs::IntKey key = Prefs::FailedTimes(level);
+  key.Set(key.Has() ? key.Get() + 1 : 1);
   PlayerPrefs::Save();
 }
 
@@ -466,11 +466,11 @@ void InitScript::ShowRate() {
 
 void InitScript::CheckRatePrompt() {
   const int n = LevelManager::passLevelCounter;
-  if (n >= 1 && ShowRateEvery >= 1 && n % ShowRateEvery == 0 && PlayerPrefs::GetInt("Rated") == 0) ShowRate();
+  if (n >= 1 && ShowRateEvery >= 1 && n % ShowRateEvery == 0 && Prefs::Rated().Get() == 0) ShowRate();
 }
 
 void InitScript::RateNow() {
-  PlayerPrefs::SetInt("Rated", 1);
+  Prefs::Rated().Set(1);
   PlayerPrefs::Save();
   if (OpenURL && !RateURL.empty())
     OpenURL(RateURL);
@@ -480,7 +480,7 @@ void InitScript::RateNow() {
 }
 
 bool InitScript::OpenMenuPlay(int num) {
-  PlayerPrefs::SetInt("OpenLevel", num);
+  Prefs::OpenLevel().Set(num);
   PlayerPrefs::Save();
   LevelManager* lm = LevelManager::THIS.get();
   if (!lm) {
@@ -504,7 +504,7 @@ void InitScript::OnLevelClicked(int number, bool replay) {
 }
 
 void InitScript::OnLevelReached() {
-  const int n = PlayerPrefs::GetInt("OpenLevel");
+  const int n = Prefs::OpenLevel().Get();
   if (openNextLevel && n <= levelsCount) OpenMenuPlay(n);
 }
 

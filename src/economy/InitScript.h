@@ -25,6 +25,7 @@
 #include <utility>  // before Events.h, which uses std::exchange
 
 #include "level/GameTypes.h"
+#include "level/PrefKeys.h"
 #include "platform/Events.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
@@ -159,6 +160,8 @@ class InitScript : public platform::Component {
   void SaveLevelStarsCount(int level, int starsCount);
   // The player gave the level up: the first time stores 1, later times add 1; saves.
   static void AddFailedTime(int level);
+  // Stores one of the player's switches (sound, music): 1 on, 0 off; saves.
+  static void StoreSwitch(const Prefs::IntKey& key, bool on);
 
   // ---- Purchases and rewarded videos ----
   // Credits waitedPurchaseGems, clears it, reports the product to analytics.

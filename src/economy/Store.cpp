@@ -1,5 +1,6 @@
 #include "economy/Store.h"
 
+#include "level/PrefKeys.h"
 #include "economy/InitScript.h"
 #include "economy/EconomyScreens.h"
 #include "economy/StoredValues.h"
@@ -105,8 +106,8 @@ bool ProcessPurchase(const std::string& productId) {
   } else {
     // Paid for: the gems go to the store even with no controller to credit them.
     platform::Log::Warn("Store: no economy controller; {} gems stored directly", InitScript::waitedPurchaseGems);
-    InitScript::Gems = Core::GemsPlus(platform::PlayerPrefs::GetInt("Gems"), InitScript::waitedPurchaseGems);
-    platform::PlayerPrefs::SetInt("Gems", InitScript::Gems);
+    InitScript::Gems = Core::GemsPlus(Prefs::Gems().Get(), InitScript::waitedPurchaseGems);
+    Prefs::Gems().Set(InitScript::Gems);
     platform::PlayerPrefs::Save();
     InitScript::waitedPurchaseGems = 0;
   }

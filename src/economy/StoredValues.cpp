@@ -3,6 +3,7 @@
 #include "economy/ServerTime.h"
 #include "level/GameTypes.h"
 #include "level/LevelContainer.h"
+#include "level/PrefKeys.h"
 #include "platform/PlayerPrefs.h"
 
 #include <algorithm>
@@ -25,20 +26,22 @@ bool SaneMoment(std::string_view text) {
 }  // namespace
 
 void CheckStoredValues(int capOfLife, float refillPeriodSeconds) {
-  PlayerPrefs::CheckRange("Gems", 0, kMaxGems);
+  PlayerPrefs::CheckRange(Prefs::Gems().name, 0, kMaxGems);
   // Lives above the cap are brought down to it where they are read (GetLife).
-  PlayerPrefs::CheckRange("Lifes", 0, std::max(capOfLife, 1000));
-  PlayerPrefs::CheckRange("RestLifeTimer", 0, std::max(refillPeriodSeconds, 0.f));
-  for (const char* flag : {"Lauched", "Music", "Sound", "Rated"}) PlayerPrefs::CheckRange(flag, 0, 1);
-  PlayerPrefs::CheckRange("OpenLevel", 0, Level::LevelContainer::kMaxLevel);
+  PlayerPrefs::CheckRange(Prefs::Lifes().name, 0, std::max(capOfLife, 1000));
+  PlayerPrefs::CheckRange(Prefs::RestLifeTimer().name, 0, std::max(refillPeriodSeconds, 0.f));
+  for (const Prefs::IntKey& flag : {Prefs::Lauched(), Prefs::Music(), Prefs::Sound(), Prefs::Rated()})
+    PlayerPrefs::CheckRange(flag.name, 0, 1);
+  PlayerPrefs::CheckRange(Prefs::OpenLevel().name, 0, Level::LevelContainer::kMaxLevel);
   for (size_t i = 0; i < Names(BoostType{}).size(); ++i)
-    if (BoostType(i) != BoostType::None) PlayerPrefs::CheckRange(ToString(BoostType(i)), 0, kMaxBoosters);
-  PlayerPrefs::CheckRange("Level.", ".StarsCount", 0, 3);
-  PlayerPrefs::CheckRange("Score", "", 0, INT_MAX);
-  PlayerPrefs::CheckRange("FailedTimes", "", 0, INT_MAX);
-  PlayerPrefs::CheckRange("LatestDay", -1, 6);
-  PlayerPrefs::CheckRange("Spinned", 0, 1000);
-  for (const char* moment : {"DateOfExit", "DateReward", "Spin"}) PlayerPrefs::CheckText(moment, SaneMoment);
+    if (BoostType(i) != BoostType::None) PlayerPrefs::CheckRange(Prefs::Boost(BoostType(i)).name, 0, kMaxBoosters);
+  PlayerPrefs::CheckRange(Prefs::kLevelStarsPrefix, Prefs::kLevelStarsSuffix, 0, 3);
+  PlayerPrefs::CheckRange(Prefs::kLevelScorePrefix, "", 0, INT_MAX);
+  PlayerPrefs::CheckRange(Prefs::kFailedTimesPrefix, "", 0, INT_MAX);
+  PlayerPrefs::CheckRange(Prefs::LatestDay().name, -1, 6);
+  PlayerPrefs::CheckRange(Prefs::Spinned().name, 0, 1000);
+  for (const Prefs::StringKey& moment : {Prefs::DateOfExit(), Prefs::DateReward(), Prefs::Spin()})
+    PlayerPrefs::CheckText(moment.name, SaneMoment);
 }
 
 int GemsPlus(int a, long long b) { return int(std::clamp<long long>((long long)a + b, 0, kMaxGems)); }

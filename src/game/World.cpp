@@ -6,6 +6,7 @@
 #include "items/Item.h"
 #include "items/ObjectPooler.h"
 #include "level/LevelData.h"
+#include "level/PrefKeys.h"
 #include "localisation/LocalizationManager.h"
 #include "map/LevelsMap.h"
 #include "matching/AI.h"
@@ -35,7 +36,7 @@ class LevelStartInsteadOfMap : public platform::Component {
  public:
   void Update() override {
     if (LevelManager::GetGameStatus() != GameState::Map || ScreenSet::AnyMenuShown()) return;
-    int level = platform::PlayerPrefs::GetInt("OpenLevel");
+    int level = Quillet::Scripts::Prefs::OpenLevel().Get();
     if (level < 1) level = 1;
     if (!ScreenSet::OpenLevelStart(level) && level != 1) ScreenSet::OpenLevelStart(1);
   }
@@ -141,7 +142,7 @@ void World::Build() {
     scene.CreateObject("LevelStartInsteadOfMap")->AddComponent<LevelStartInsteadOfMap>();
   }
   const int level = options_.level > 0 ? options_.level : (map_ ? 0 : 1);
-  if (level > 0) platform::PlayerPrefs::SetInt("OpenLevel", level);
+  if (level > 0) Quillet::Scripts::Prefs::OpenLevel().Set(level);
   // The level controller enters the map in its first frame; the level start opens after.
   if (level > 0 && map_) engine_->scheduler().Invoke(0.1f, [level] { ScreenSet::OpenLevelStart(level); });
 }

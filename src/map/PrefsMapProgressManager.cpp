@@ -1,23 +1,15 @@
 #include "map/PrefsMapProgressManager.h"
 
-#include "platform/PlayerPrefs.h"
-
-#include <cstdio>
+#include "level/PrefKeys.h"
 
 namespace Quillet::Scripts::Map {
 
-std::string PrefsMapProgressManager::GetLevelKey(int number) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "Level.%03d.StarsCount", number);
-  return buf;
-}
+std::string PrefsMapProgressManager::GetLevelKey(int number) { return Prefs::LevelStars(number).name; }
 
-int PrefsMapProgressManager::LoadLevelStarsCount(int level) { return platform::PlayerPrefs::GetInt(GetLevelKey(level), 0); }
+int PrefsMapProgressManager::LoadLevelStarsCount(int level) { return Prefs::LevelStars(level).Get(); }
 
-void PrefsMapProgressManager::SaveLevelStarsCount(int level, int starsCount) {
-  platform::PlayerPrefs::SetInt(GetLevelKey(level), starsCount);
-}
+void PrefsMapProgressManager::SaveLevelStarsCount(int level, int starsCount) { Prefs::LevelStars(level).Set(starsCount); }
 
-void PrefsMapProgressManager::ClearLevelProgress(int level) { platform::PlayerPrefs::DeleteKey(GetLevelKey(level)); }
+void PrefsMapProgressManager::ClearLevelProgress(int level) { Prefs::LevelStars(level).Delete(); }
 
 }  // namespace Quillet::Scripts::Map

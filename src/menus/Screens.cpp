@@ -1,4 +1,5 @@
 #include "menus/Screens.h"
+#include "level/PrefKeys.h"
 #include "menus/BoostIcon.h"
 
 #include "level/LevelData.h"
@@ -295,7 +296,7 @@ class LevelStartScreen : public platform::Component {
     SetLabel(m, "Title", Text(2, "Level") + " " + std::to_string(level));
     SetLabel(m, "Goal", d ? Wrap(GoalText(*d), 24) : "");
     SetLabel(m, "Limit", d ? LimitWord(*d) + ": " + LimitValue(*d) : "");
-    const int best = platform::PlayerPrefs::GetInt(LevelManager::StarsKey(level));
+    const int best = Prefs::LevelStars(level).Get();
     for (int i = 0; i < 3; ++i)
       if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i + 1)))
         s->sprite = best > i ? "star" : "star_empty";
@@ -428,12 +429,12 @@ class PauseScreen : public platform::Component {
     Ui::TextButton(m, "Resume", Text(201, "Resume"), {0, 1.55f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
     Ui::TextButton(m, "Restart", Text(202, "Restart"), {0, 0.45f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
     Ui::TextButton(m, "Map", Text(203, "Map"), {0, -0.65f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
-    const bool sound = platform::PlayerPrefs::GetInt("Sound", 1) != 0;
-    const bool music = platform::PlayerPrefs::GetInt("Music", 1) != 0;
+    const bool sound = Prefs::Sound().Get() != 0;
+    const bool music = Prefs::Music().Get() != 0;
     Ui::Toggle* ts = Ui::IconToggle(m, "Sound", "icon_sound", "icon_sound_off", {-0.8f, -1.95f}, 1.0f, kMenuOrder + 2, sound);
     Ui::Toggle* tm = Ui::IconToggle(m, "Music", "icon_music", "icon_music_off", {0.8f, -1.95f}, 1.0f, kMenuOrder + 2, music);
-    ts->OnChanged = [](bool on) { StoreAudioSwitch("Sound", on); };
-    tm->OnChanged = [](bool on) { StoreAudioSwitch("Music", on); };
+    ts->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Sound(), on); };
+    tm->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Music(), on); };
     Ui::IconButton(m, "Close", "icon_close", {2.25f, 3.1f}, 0.8f, kMenuOrder + 4);
 
     MenuReference::Button(m, "Resume")->OnClick = [] { Resume(); };
@@ -468,8 +469,8 @@ class PauseScreen : public platform::Component {
     platform::Engine* e = platform::Engine::CurrentOrNull();
     if (!e) return;
     auto& audio = e->Get<platform::Audio>();
-    audio.SetVolume(platform::AudioGroup::Sound, platform::PlayerPrefs::GetInt("Sound", 1) != 0 ? 1.f : 0.f);
-    audio.SetVolume(platform::AudioGroup::Music, platform::PlayerPrefs::GetInt("Music", 1) != 0 ? 1.f : 0.f);
+    audio.SetVolume(platform::AudioGroup::Sound, Prefs::Sound().Get() != 0 ? 1.f : 0.f);
+    audio.SetVolume(platform::AudioGroup::Music, Prefs::Music().Get() != 0 ? 1.f : 0.f);
   }
 
   static void Resume() {
@@ -484,8 +485,8 @@ class PauseScreen : public platform::Component {
     paused_ = lm && lm->gameStatus() == GameState::Playing && !lm->findMatchesStarted && !lm->DragBlocked();
     if (paused_) lm->gameStatus(GameState::Pause);
     GameObject* m = &gameObject();
-    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Sound")) t->Set(platform::PlayerPrefs::GetInt("Sound", 1) != 0);
-    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Music")) t->Set(platform::PlayerPrefs::GetInt("Music", 1) != 0);
+    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Sound")) t->Set(Prefs::Sound().Get() != 0);
+    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Music")) t->Set(Prefs::Music().Get() != 0);
   }
 
   void OnDisable() override {
@@ -804,15 +805,7 @@ class GemsShopScreen : public platform::Component {
       const int index = int(i);
       // The store asks for the confirmation (with the local store: the confirm screen).
       b->menuButton()->OnClick = [index] {
-        if (Core::InitScript::Instance) {
-          Shop::BuyGemPack(index);
-          return;
-        }
-        const Shop::GemPack& pack = Shop::GemPacks()[size_t(index)];
-        ScreenSet::Confirm(PackQuestion(pack), [gems = pack.gems] {
-          platform::PlayerPrefs::SetInt("Gems", Core::GemsPlus(ScreenSet::Gems(), gems));
-          platform::PlayerPrefs::Save();
-        });
+        Shop::BuyGemPack(index);
       };
     }
     Ui::IconButton(m, "Close", "icon_close", {2.5f, 3.75f}, 0.8f, kShopOrder + 4);
@@ -847,14 +840,7 @@ class LifeShopScreen : public platform::Component {
       ScreenSet::Confirm(Text(223, "Refill lives") + " " + Text(220, "for") + " " +
                              std::to_string(Shop::kRefillLivesPrice) + " " + Text(8, "Gems") + "?",
                          [] {
-                           if (Core::InitScript::Instance) {
-                             Shop::BuyLives(Shop::kRefillLivesPrice);
-                             return;
-                           }
-                           if (ScreenSet::Gems() < Shop::kRefillLivesPrice) return;
-                           ScreenSet::SpendGems(Shop::kRefillLivesPrice);
-                           platform::PlayerPrefs::SetInt("Lifes", ScreenSet::CapOfLife());
-                           platform::PlayerPrefs::Save();
+                           Shop::BuyLives(Shop::kRefillLivesPrice);
                          });
     };
   }
@@ -924,16 +910,7 @@ class BoostShopScreen : public platform::Component {
         ScreenSet::Confirm(Text(12, "Buy") + " " + BoostName(t) + " " + Text(220, "for") + " " + std::to_string(price) +
                                " " + Text(8, "Gems") + "?",
                            [t, price] {
-                             if (Core::InitScript::Instance) {
-                               Shop::BuyBoost(t, price, 1);
-                               return;
-                             }
-                             if (ScreenSet::Gems() < price) return;
-                             ScreenSet::SpendGems(price);
-                             {
-                               platform::PlayerPrefs::SetInt(BoostName(t), platform::PlayerPrefs::GetInt(BoostName(t)) + 1);
-                               platform::PlayerPrefs::Save();
-                             }
+                             Shop::BuyBoost(t, price, 1);
                            });
       };
     }
@@ -1084,9 +1061,8 @@ std::string Text(int key, const std::string& fallback) {
 
 std::string WrapText(const std::string& text, size_t width) { return Wrap(text, width); }
 
-void StoreAudioSwitch(const char* key, bool on) {
-  platform::PlayerPrefs::SetInt(key, on ? 1 : 0);
-  platform::PlayerPrefs::Save();
+void StoreAudioSwitch(const Prefs::IntKey& key, bool on) {
+  Core::InitScript::StoreSwitch(key, on);  // the economy keeps the player's settings
   PauseScreen::ApplyAudioSettings();
 }
 
@@ -1102,59 +1078,36 @@ void ScreenSet::OnDestroy() {
   if (THIS.get() == this) THIS.reset();
 }
 
-int ScreenSet::Gems() {
-  return Core::InitScript::Instance ? Core::InitScript::Gems : platform::PlayerPrefs::GetInt("Gems");
-}
+int ScreenSet::Gems() { return Core::InitScript::Gems; }
 
-int ScreenSet::Lives() {
-  return Core::InitScript::Instance ? Core::InitScript::GetLife() : platform::PlayerPrefs::GetInt("Lifes");
-}
+int ScreenSet::Lives() { return Core::InitScript::GetLife(); }
 
 int ScreenSet::CapOfLife() {
   Core::InitScript* s = Core::InitScript::Instance.get();
-  return s ? s->CapOfLife : 5;
+  return s ? s->CapOfLife : 0;
 }
 
-int ScreenSet::BoostCount(BoostType t) { return platform::PlayerPrefs::GetInt(BoostName(t)); }
+int ScreenSet::BoostCount(BoostType t) { return Core::InitScript::GetBoost(t); }
 
 void ScreenSet::SpendGems(int n) {
-  if (Core::InitScript* s = Core::InitScript::Instance.get()) {
-    s->SpendGems(n);
-    return;
-  }
-  platform::PlayerPrefs::SetInt("Gems", Core::GemsPlus(Gems(), -(long long)n));
-  platform::PlayerPrefs::Save();
+  if (Core::InitScript* s = Core::InitScript::Instance.get()) s->SpendGems(n);
+  else platform::Log::Warn("no economy controller: {} gems not spent", n);
 }
 
 void ScreenSet::SpendLife() {
-  if (Core::InitScript* s = Core::InitScript::Instance.get()) {
-    s->SpendLife(1);
-    return;
-  }
-  if (!LevelManager::Economy.losingLifeEveryGame) return;
-  const int lives = platform::PlayerPrefs::GetInt("Lifes");
-  if (lives > 0) platform::PlayerPrefs::SetInt("Lifes", lives - 1);
-  platform::PlayerPrefs::Save();
+  if (Core::InitScript* s = Core::InitScript::Instance.get()) s->SpendLife(1);
+  else platform::Log::Warn("no economy controller: no life spent");
 }
 
 bool ScreenSet::OpenLevelStart(int level) {
   LevelManager* lm = Lm();
   if (!lm || level < 1) return false;
-  if (Core::InitScript* s = Core::InitScript::Instance.get()) {
-    if (!s->OpenMenuPlay(level) || !lm->levelData) return false;
-    MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), false);  // refreshed when shown again
-    MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), true);
-    return true;
-  }
-  platform::PlayerPrefs::SetInt("OpenLevel", level);
-  platform::PlayerPrefs::Save();
-  lm->currentLevel = level;
-  lm->MenuPlayEvent();
-  lm->LoadLevel(level);
-  if (!lm->levelData) {
-    platform::Log::Warn("level {} cannot be opened", level);
+  Core::InitScript* s = Core::InitScript::Instance.get();
+  if (!s) {
+    platform::Log::Warn("level {} cannot be opened: there is no economy controller", level);
     return false;
   }
+  if (!s->OpenMenuPlay(level) || !lm->levelData) return false;
   MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), false);  // refreshed when shown again
   MenuReference::ShowMenu(Role(&MenuReference::MenuPlay), true);
   return true;
@@ -1263,7 +1216,7 @@ void ScreenSet::OfferDaily() {
   const System::ServerTime* clock = System::ServerTime::THIS.get();
   if (mapIdle_ < 1.f || !clock || !clock->dateReceived) return;
   dailyOffered_ = true;
-  if (GUI::DailyReward::OfferDue(platform::PlayerPrefs::GetString("DateReward"), clock->Now()))
+  if (GUI::DailyReward::OfferDue(Prefs::DateReward().Get(), clock->Now()))
     MenuReference::ShowMenu(Role(&MenuReference::Daily), true);
 }
 

@@ -27,6 +27,7 @@
 
 #include "economy/InitScript.h"
 #include "level/GameTypes.h"
+#include "level/PrefKeys.h"
 #include "menus/Ui.h"
 #include "platform/Events.h"
 #include "platform/GameObject.h"
@@ -50,7 +51,7 @@ std::string Text(int key, const std::string& fallback);
 // Breaks a text into lines of at most `width` characters at blanks.
 std::string WrapText(const std::string& text, size_t width);
 // Stores the "Sound" or "Music" switch and applies both to the mixer.
-void StoreAudioSwitch(const char* key, bool on);
+void StoreAudioSwitch(const Prefs::IntKey& key, bool on);
 
 class ScreenSet : public platform::Component {
  public:
@@ -67,8 +68,8 @@ class ScreenSet : public platform::Component {
   void Update() override;
   void LateUpdate() override;
 
-  // The player's store: the economy controller (InitScript) when there is one, else the
-  // preference keys it uses ("Gems", "Lifes", booster names) directly.
+  // The player's store, as the economy controller (InitScript) keeps it: the screens
+  // only read it and call the economy's operations (with none, nothing is spent).
   static int Gems();
   static int Lives();
   static int CapOfLife();

@@ -84,12 +84,12 @@ class SettingsScreen : public platform::Component {
     Ui::Panel(m, "Panel", {0, 0.2f}, {5.3f, 7.4f}, kSettingsOrder + 1);
     LocalLabel(m, "Title", kSettings, {0, 3.35f}, 54, kSettingsOrder + 3, Ui::Colors::Title);
 
-    const bool sound = platform::PlayerPrefs::GetInt("Sound", 1) != 0;
-    const bool music = platform::PlayerPrefs::GetInt("Music", 1) != 0;
+    const bool sound = Prefs::Sound().Get() != 0;
+    const bool music = Prefs::Music().Get() != 0;
     Ui::Toggle* ts = Ui::IconToggle(m, "Sound", "icon_sound", "icon_sound_off", {-0.9f, 2.2f}, 1.0f, kSettingsOrder + 2, sound);
     Ui::Toggle* tm = Ui::IconToggle(m, "Music", "icon_music", "icon_music_off", {0.9f, 2.2f}, 1.0f, kSettingsOrder + 2, music);
-    ts->OnChanged = [](bool on) { StoreAudioSwitch("Sound", on); };
-    tm->OnChanged = [](bool on) { StoreAudioSwitch("Music", on); };
+    ts->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Sound(), on); };
+    tm->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Music(), on); };
     LocalLabel(m, "SoundText", kSound, {-0.9f, 1.45f}, 28, kSettingsOrder + 3);
     LocalLabel(m, "MusicText", kMusic, {0.9f, 1.45f}, 28, kSettingsOrder + 3);
 
@@ -122,8 +122,8 @@ class SettingsScreen : public platform::Component {
 
   void OnEnable() override {
     GameObject* m = &gameObject();
-    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Sound")) t->Set(platform::PlayerPrefs::GetInt("Sound", 1) != 0);
-    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Music")) t->Set(platform::PlayerPrefs::GetInt("Music", 1) != 0);
+    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Sound")) t->Set(Prefs::Sound().Get() != 0);
+    if (auto* t = Ui::ChildComponent<Ui::Toggle>(m, "Music")) t->Set(Prefs::Music().Get() != 0);
     LayOutLanguages();
   }
 

@@ -5,6 +5,7 @@
 #include "online/CloudPrefsManager.h"
 #include "online/FirebaseEventManager.h"
 #include "online/TarnwickPost.h"
+#include "level/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/OnlineServices.h"
 #include "platform/PlayerPrefs.h"
@@ -35,7 +36,7 @@ void InitGoogleService::Awake() {
   tarnwick = tarnwick_.get();
   tarnwick_->InitTarnwick();
   // Read now, before the economy controller (made after this one) marks the first launch.
-  lauchedAtStart_ = platform::PlayerPrefs::GetInt("Lauched");
+  lauchedAtStart_ = Prefs::Lauched().Get();
 
   Core::InitScript::ReportPurchase = [](const std::string& product, const std::string& price) {
     return FirebaseEventManager::Instance && FirebaseEventManager::Instance->Event_Purchase(product, price);

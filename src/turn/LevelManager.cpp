@@ -1,5 +1,6 @@
 #include "turn/LevelManager.h"
 
+#include "level/PrefKeys.h"
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/BoostExplosion.h"
@@ -59,7 +60,7 @@ void LevelManager::Awake() {
 void LevelManager::OnDestroy() {
   if (THIS.get() == this) {
     THIS.reset();
-    platform::SpriteMask::SetFieldRect(std::nullopt);
+    platform::SpriteMask::SetClip(std::nullopt);
   }
 }
 
@@ -236,9 +237,9 @@ void LevelManager::gameStatus(GameState value) {
   GameStatus = value;
   switch (value) {
     case GameState::Map:
-      if (platform::PlayerPrefs::GetInt("OpenLevelTest") >= 1) {
+      if (Prefs::OpenLevelTest().Get() >= 1) {
         gameStatus(GameState::PrepareGame);
-        if (!testByPlay) platform::PlayerPrefs::SetInt("OpenLevelTest", 0);
+        if (!testByPlay) Prefs::OpenLevelTest().Set(0);
         platform::PlayerPrefs::Save();
       } else {
         EnableMap(true);
@@ -353,12 +354,12 @@ void LevelManager::Update() {
   UpdateFieldClip();
 }
 
-// Items are drawn on the "Item mask" layer only inside the field in play, so that new
+// Items just made are drawn (on their own layer) only inside the field in play, so that new
 // items appear as they enter the entry cells, not above the field. While the camera moves
 // to the next field nothing enters, and both fields show whole.
 void LevelManager::UpdateFieldClip() {
   const FieldBoard* f = GameStatus == GameState::Map || GameStatus == GameState::ChangeSubLevel ? nullptr : field();
-  platform::SpriteMask::SetFieldRect(f ? f->GetFieldBounds() : std::nullopt);
+  platform::SpriteMask::SetClip(f ? f->GetFieldBounds() : std::nullopt, std::string(Item::kJustCreatedLayer));
 }
 
 void LevelManager::HandleDeveloperKeys() {
@@ -452,7 +453,7 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
 // ---- Level start ----------------------------------------------------------------------
 
 void LevelManager::LoadLevel() {
-  currentLevel = platform::PlayerPrefs::GetInt("OpenLevel");
+  currentLevel = Prefs::OpenLevel().Get();
   if (currentLevel == 0) currentLevel = 1;
   LoadLevel(currentLevel);
 }
@@ -497,7 +498,7 @@ void LevelManager::MenuPlayEvent() { OnMenuPlay.Raise(); }
 
 bool LevelManager::PrepareGame() {
   // The record first: a level that cannot be played leaves the game as it was.
-  currentLevel = platform::PlayerPrefs::GetInt("OpenLevel");
+  currentLevel = Prefs::OpenLevel().Get();
   if (currentLevel == 0) currentLevel = 1;
   auto record = LoadForPlay(currentLevel);
   if (!record) return false;
@@ -779,13 +780,6 @@ void LevelManager::CheckStars() {
   if (Score >= levelData->star3 && stars <= 2) stars = 3;
 }
 
-std::string LevelManager::StarsKey(int level) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Level.%03d.StarsCount", level);
-  return buf;
-}
-
-std::string LevelManager::ScoreKey(int level) { return "Score" + std::to_string(level); }
 
 Routine LevelManager::PreWinAnimationsCor() {
   if (!Economy.losingLifeEveryGame) {
@@ -794,10 +788,10 @@ Routine LevelManager::PreWinAnimationsCor() {
   }
   ShowBanner("CompleteWord", true);
   co_await Seconds{1.f};
-  const std::string starsKey = StarsKey(currentLevel);
-  if (platform::PlayerPrefs::GetInt(starsKey) < stars) platform::PlayerPrefs::SetInt(starsKey, stars);
-  const std::string scoreKey = ScoreKey(currentLevel);
-  if (Score > platform::PlayerPrefs::GetInt(scoreKey)) platform::PlayerPrefs::SetInt(scoreKey, Score);
+  const Prefs::IntKey starsKey = Prefs::LevelStars(currentLevel);
+  if (starsKey.Get() < stars) starsKey.Set(stars);
+  const Prefs::IntKey scoreKey = Prefs::LevelScore(currentLevel);
+  if (Score > scoreKey.Get()) scoreKey.Set(Score);
   crossSceneWin = true;
   screens::Show(screens::Menu::PreCompleteBanner, true);
   co_await Seconds{3.f};

@@ -241,10 +241,6 @@ class LevelManager : public platform::Component {
   // Clones popupScore at pos under "CanvasScore" showing value, tinted by colour index
   // `color`, removed after 0.7 s; nothing without a template or with pop-ups off.
   void ShowPopupScore(int value, platform::Vector3 pos, int color);
-
-  // Preference keys of a level's best stars ("Level.007.StarsCount") and best score ("Score7").
-  static std::string StarsKey(int level);
-  static std::string ScoreKey(int level);
   // Replaces the question whether a time bomb in the scene has run out (tests); empty: the
   // bombs are asked.
   static std::function<bool()> BombExpired;

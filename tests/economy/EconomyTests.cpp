@@ -1,5 +1,6 @@
 // The player's store: first launch, gems, lives, boosters, the stars and score keys, and
 // the storing points.
+#include "level/PrefKeys.h"
 #include "economy/EconomyFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -121,7 +122,7 @@ TEST(Levels, StarsScoreAndGiveUpKeys) {
   EXPECT_EQ(InitScript::GetLevelKey(7), "Level.007.StarsCount");
   EXPECT_EQ(InitScript::GetLevelKey(1234), "Level.1234.StarsCount");
   EXPECT_EQ(InitScript::GetLevelKey(42), "Level.042.StarsCount");
-  EXPECT_EQ(InitScript::GetLevelKey(7), LevelManager::StarsKey(7)) << "the level controller writes the same key";
+  EXPECT_EQ(InitScript::GetLevelKey(7), Quillet::Scripts::Prefs::LevelStars(7).name) << "the level controller writes the same key";
   EXPECT_EQ(InitScript::GetScoreKey(7), "Score7");
 
   platform::LogCapture log;

@@ -45,7 +45,7 @@ struct ScreensWorld : TurnWorld {
 
   // The daily reward counts as claimed today unless `dailyDue`, so that it is not offered
   // over the map in the middle of a test.
-  explicit ScreensWorld(bool withEconomy = false, bool dailyDue = false) {
+  explicit ScreensWorld(bool withEconomy = true, bool dailyDue = false) {
     Field(kBoard);
     stored->limit = 20;
     platform::PlayerPrefs::SetInt("Gems", 20);
@@ -108,7 +108,7 @@ TEST(LevelStart, ShowsTheLevelAndItsGoalAndPlayStartsIt) {
 TEST(LevelStart, WithoutALifeTheLifeShopOpensInstead) {
   ScreensWorld w;
   LevelManager::Economy.losingLifeEveryGame = true;
-  platform::PlayerPrefs::SetInt("Lifes", 0);
+  InitScript::Instance->SpendLife(InitScript::GetLife());  // none left
   ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
   w.engine.RunFrames(1);
   EXPECT_TRUE(MenuReference::Press(w.menus->MenuPlay.get(), "Play"));
@@ -118,7 +118,7 @@ TEST(LevelStart, WithoutALifeTheLifeShopOpensInstead) {
 }
 
 TEST(LevelStart, ABoosterSwitchedOnTurnsItemsIntoBonusesAtTheStart) {
-  ScreensWorld w(true);
+  ScreensWorld w;
   using Quillet::Scripts::BoostType;
   InitScript::Instance->BuyBoost(BoostType::Packages, 0, 1);
   platform::PlayerPrefs::SetInt("Marmalade", 0);
@@ -187,7 +187,7 @@ TEST(InGamePanel, CountersFollowTheLevel) {
 }
 
 TEST(InGamePanel, BoostersAreArmedFromThePanelOrBoughtWhenNoneIsLeft) {
-  ScreensWorld w(true);
+  ScreensWorld w;
   using Quillet::Scripts::BoostType;
   InitScript::Instance->BuyBoost(BoostType::ExtraMoves, 0, 1);
   InitScript::Instance->BuyBoost(BoostType::Bomb, 0, 1);
@@ -253,7 +253,7 @@ TEST(Pause, TheBackKeyPausesAndResumes) {
 }
 
 TEST(Pause, RestartPlaysTheLevelAgainForALife) {
-  ScreensWorld w(true);
+  ScreensWorld w;
   InitScript::Instance->losingLifeEveryGame = true;
   const int lives = InitScript::GetLife();
   ASSERT_TRUE(w.OpenAndPlay());
@@ -320,15 +320,13 @@ TEST(Pause, SoundAndMusicSwitchesAreStoredAndApplied) {
 
 TEST(PreFailed, ContinueSpendsGemsWhenThereAreEnough) {
   struct Case {
-    bool economy;
     int gems;
     bool continues;
   };
-  for (const Case c : {Case{false, 20, true}, Case{false, 11, false}, Case{true, 12, true}, Case{true, 5, false}}) {
-    SCOPED_TRACE(testing::Message() << "economy " << c.economy << ", gems " << c.gems);
-    ScreensWorld w(c.economy);
-    if (c.economy) InitScript::Instance->SetGems(c.gems);
-    else platform::PlayerPrefs::SetInt("Gems", c.gems);
+  for (const Case c : {Case{20, true}, Case{12, true}, Case{11, false}}) {
+    SCOPED_TRACE(testing::Message() << "gems " << c.gems);
+    ScreensWorld w;
+    InitScript::Instance->SetGems(c.gems);
     ASSERT_EQ(w.lm->FailedCost, 12);
     ASSERT_TRUE(w.ToPreFailed());
     EXPECT_EQ(LabelText(w.menus->PreFailedMenu.get(), "Price"), "12");
@@ -406,7 +404,7 @@ TEST(Complete, ShowsTheStarsAndNextOpensTheNextLevelsStart) {
 }
 
 TEST(Shops, AGemPackIsBoughtOnlyOnceConfirmed) {
-  ScreensWorld w(true);
+  ScreensWorld w;
   InitScript::Instance->SetGems(10);
   ScreenSet::ShowShop(w.menus->GemsShop.get());
   for (const char* answer : {"No", "Yes"}) {
@@ -422,7 +420,7 @@ TEST(Shops, AGemPackIsBoughtOnlyOnceConfirmed) {
 }
 
 TEST(Shops, BoostersAndLivesCostGemsOrOpenTheGemShop) {
-  ScreensWorld w(true);
+  ScreensWorld w;
   InitScript::Instance->SetGems(20);
   const int bombs = InitScript::GetBoost(Quillet::Scripts::BoostType::Bomb);
   MenuReference::ShowMenu(w.screens->boostShop.get(), true);
@@ -448,7 +446,7 @@ TEST(Shops, BoostersAndLivesCostGemsOrOpenTheGemShop) {
 }
 
 TEST(Shops, AWatchedVideoGivesALifeAndShowsTheReward) {
-  ScreensWorld w(true);
+  ScreensWorld w;
   InitScript::Instance->SpendLife(2);
   const int lives = InitScript::GetLife();
   ScreenSet::ShowShop(w.menus->LifeShop.get());
@@ -582,7 +580,7 @@ TEST(DailyReward, IsOfferedOnTheMapAndPaysTheDayOrTenTimesIt) {
 // a booster slot adds that many boosters.
 TEST(BonusWheel, TheTopSlotWinsAndIsPaid) {
   FakeClock clock("2026-12-21 09:00:00");
-  ScreensWorld w(true);
+  ScreensWorld w;
   auto slot = [&](platform::Vector3 at, BoostType type, int count) {
     platform::GameObject* go = w.engine.scene().CreateObject("slot");
     go->transform().SetPosition(at);
@@ -607,7 +605,7 @@ TEST(BonusWheel, TheTopSlotWinsAndIsPaid) {
 
 TEST(BonusWheel, FirstSpinFreeThenPricedThenTheButtonWaitsADayAfterTheLast) {
   FakeClock clock("2026-12-21 09:00:00");
-  ScreensWorld w(true);
+  ScreensWorld w;
   ASSERT_TRUE(w.engine.RunUntil([] { return ServerTime::THIS && ServerTime::THIS->dateReceived; }, 2.f));
   InitScript::Instance->SetGems(100);
   platform::GameObject* window = w.screens->wheel.get();

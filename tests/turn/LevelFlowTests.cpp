@@ -1,6 +1,7 @@
 // The level controller around the turn: level start, limits, the win-or-lose decision,
 // converting the remaining limit, stars and best scores, failing, sub-levels, boosters
 // and the drag block.
+#include "level/PrefKeys.h"
 #include "TurnFixture.h"
 
 #include "level/AnimationCurve.h"
@@ -68,8 +69,9 @@ TEST(LevelStart, ItemsAreClippedToTheFieldInPlay) {
   w.Field(Presets({"0 1 2", "1 2 0"}));   // a smaller second field
   ASSERT_TRUE(w.Start());
   w.engine.RunFrames(1);
-  const auto& clip = platform::SpriteMask::FieldRect();
+  const auto& clip = platform::SpriteMask::ClipRect();
   ASSERT_TRUE(clip.has_value());
+  EXPECT_EQ(platform::SpriteMask::ClippedLayer(), "Item mask") << "the layer items enter on";
   FieldBoard* f = w.field();
   const float half = (f->GetSquare(1, 0)->WorldPosition().x - f->GetSquare(0, 0)->WorldPosition().x) / 2;
   const platform::Vector3 tl = f->GetSquare(0, 0)->WorldPosition(), br = f->GetSquare(4, 4)->WorldPosition();
@@ -81,7 +83,7 @@ TEST(LevelStart, ItemsAreClippedToTheFieldInPlay) {
   EXPECT_FALSE(clip->Contains({other.x, other.y})) << "the next field is not in play yet";
   w.lm->gameStatus(GameState::Map);
   w.engine.RunFrames(1);
-  EXPECT_FALSE(platform::SpriteMask::FieldRect().has_value());
+  EXPECT_FALSE(platform::SpriteMask::ClipRect().has_value());
 }
 
 TEST(LevelStart, OpenLevelAbsentLoadsLevelOne) {
@@ -343,8 +345,16 @@ TEST(Stars, TheWinStoresStarsAndScoreOnlyWhenHigher) {
     EXPECT_FALSE(MenuReference::IsShown(MenuReference::Get().PreCompleteBanner));
     EXPECT_EQ(LevelManager::Economy.livesAdded, 1) << "the life of a won game comes back";
   }
-  EXPECT_EQ(LevelManager::StarsKey(12), "Level.012.StarsCount");
-  EXPECT_EQ(LevelManager::ScoreKey(12), "Score12");
+  // The keys as the store and the cloud record spell them.
+  const std::pair<Quillet::Scripts::Prefs::IntKey, const char*> keys[] = {
+      {Quillet::Scripts::Prefs::LevelStars(12), "Level.012.StarsCount"},
+      {Quillet::Scripts::Prefs::LevelStars(1234), "Level.1234.StarsCount"},
+      {Quillet::Scripts::Prefs::LevelStars(-7), "Level.-007.StarsCount"},
+      {Quillet::Scripts::Prefs::LevelScore(12), "Score12"},
+      {Quillet::Scripts::Prefs::FailedTimes(3), "FailedTimes3"},
+      {Quillet::Scripts::Prefs::Boost(BoostType::MulticolorCandy), "MulticolorCandy"},
+  };
+  for (const auto& [key, name] : keys) EXPECT_EQ(key.name, name);
 }
 
 TEST(NoMove, AFieldWithoutMovesIsRecolouredAndPlayGoesOn) {
