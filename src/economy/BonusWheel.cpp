@@ -93,7 +93,13 @@ void BonusSpins::BuyStartSpin() {
       Core::economyScreens::Show(Core::economyScreens::Menu::GemsShop, true);
       return;
     }
+    // The price and the spin it paid for are stored together (the spin counts itself as
+    // it starts, before its first wait).
+    platform::PlayerPrefs::Transaction t;
     s->SpendGems(price);
+    StartSpin();
+    t.Commit();
+    return;
   }
   StartSpin();
 }

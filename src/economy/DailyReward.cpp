@@ -108,11 +108,17 @@ void DailyReward::Claim(int times) {
     platform::Log::Warn("daily reward: nothing to claim ({})", clock ? "no tile" : "no clock time yet");
     return;
   }
-  Prefs::LatestDay().Set(currentDay);
-  Prefs::DateReward().Set(clock->Now().ToString());
-  platform::PlayerPrefs::Save();
   const int g = tile->Gems();
-  if (Core::InitScript* s = Core::InitScript::Instance.get()) s->AddGems(times * g);
+  {
+    // The claim and its gems are stored together: killed or out of disk in between, the
+    // reward is neither lost nor paid twice.
+    platform::PlayerPrefs::Transaction t;
+    Prefs::LatestDay().Set(currentDay);
+    Prefs::DateReward().Set(clock->Now().ToString());
+    if (Core::InitScript* s = Core::InitScript::Instance.get()) s->AddGems(times * g);
+    t.Commit();
+  }
+  platform::PlayerPrefs::Save();
   if (platform::TextLabel* l = description.get()) l->SetText("You got " + std::to_string(g) + " coins");
   Core::economyScreens::Show(&gameObject(), false);
   Core::RewardIconInfo info;

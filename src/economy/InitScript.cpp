@@ -267,7 +267,9 @@ void InitScript::Store(bool always) {
   if (always || RestLifeTimer > 0) Prefs::RestLifeTimer().Set(RestLifeTimer);
   Prefs::Lifes().Set(lifes);
   Prefs::DateOfExit().Set(NowText());
-  if (gemsUnstored) StoreGems(Gems);
+  // Gems not in the store (a failed write, or a transaction that could not be committed)
+  // are written again here.
+  if (gemsUnstored || PlayerPrefs::Store().GetInt(Prefs::Gems().name) != Gems) StoreGems(Gems);
   PlayerPrefs::Save();
 }
 

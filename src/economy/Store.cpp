@@ -153,8 +153,10 @@ bool BuyLives(int price) {
     platform::Log::Info("Store: lives are full; nothing bought");
     return false;
   }
+  platform::PlayerPrefs::Transaction t;  // the gems and the lives they paid for
   if (!SpendOrOpenGemShop(price)) return false;
   s->RestoreLifes();
+  t.Commit();
   ES::Show(ES::Menu::LifeShop, false);
   return true;
 }
@@ -164,9 +166,14 @@ bool BuyBoost(BoostType type, int price, int count) {
     platform::Log::Warn("Store: {} x{} is not a booster to buy", ToString(type), count);
     return false;
   }
-  if (!SpendOrOpenGemShop(price)) return false;
   const int before = InitScript::GetBoost(type);
-  InitScript::Instance->BuyBoost(type, price, count);
+  {
+    // The gems and the booster they paid for are stored together.
+    platform::PlayerPrefs::Transaction t;
+    if (!SpendOrOpenGemShop(price)) return false;
+    InitScript::Instance->BuyBoost(type, price, count);
+    t.Commit();
+  }
   if (InitScript::GetBoost(type) != before + count) {
     // The booster could not be stored (disk full): the gems go back.
     platform::Log::Warn("Store: {} x{} could not be stored; {} gems given back", ToString(type), count, price);

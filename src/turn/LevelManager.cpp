@@ -788,10 +788,15 @@ Routine LevelManager::PreWinAnimationsCor() {
   }
   ShowBanner("CompleteWord", true);
   co_await Seconds{1.f};
-  const Prefs::IntKey starsKey = Prefs::LevelStars(currentLevel);
-  if (starsKey.Get() < stars) starsKey.Set(stars);
-  const Prefs::IntKey scoreKey = Prefs::LevelScore(currentLevel);
-  if (Score > scoreKey.Get()) scoreKey.Set(Score);
+  {
+    // The stars (which open the next level on the map) and the score are stored together.
+    platform::PlayerPrefs::Transaction t;
+    const Prefs::IntKey starsKey = Prefs::LevelStars(currentLevel);
+    if (starsKey.Get() < stars) starsKey.Set(stars);
+    const Prefs::IntKey scoreKey = Prefs::LevelScore(currentLevel);
+    if (Score > scoreKey.Get()) scoreKey.Set(Score);
+    t.Commit();
+  }
   crossSceneWin = true;
   screens::Show(screens::Menu::PreCompleteBanner, true);
   co_await Seconds{3.f};
