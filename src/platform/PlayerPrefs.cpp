@@ -19,6 +19,8 @@
 
 namespace platform {
 
+std::function<void()> PrefsStore::afterDurableWrite;
+
 namespace {
 
 constexpr int kSchemaVersion = 1;
@@ -445,6 +447,7 @@ bool PrefsStore::StepWrite(sqlite3_stmt* st, std::string_view what) {
   sqlite3_clear_bindings(st);
   if (rc == SQLITE_DONE) {
     lastWriteFailed_ = false;
+    if (depth_ == 0 && afterDurableWrite) afterDurableWrite();
     return true;
   }
   Log::Error("Preference write of '{}' failed: {} (SQLite code {})", what, msg, rc);
@@ -516,6 +519,7 @@ void PrefsStore::End(bool commit) {
     if (Run(commit_, "commit")) {
       undo_.clear();
       lastWriteFailed_ = false;
+      if (afterDurableWrite) afterDurableWrite();
       return;
     }
     lastWriteFailed_ = true;

@@ -82,6 +82,10 @@ class PrefsStore {
   bool inMemory() const { return path_.empty() || memoryOnly_; }
   std::vector<std::string> Keys() const;  // in no particular order
 
+  // Called after every write that has reached the file (a single write, or the commit of
+  // the outermost Transaction). For crash tests, which end the program there.
+  static std::function<void()> afterDurableWrite;
+
  private:
   using Value = std::variant<int, float, std::string>;
   struct KeyHash {

@@ -781,6 +781,16 @@ void LevelManager::CheckStars() {
 }
 
 
+void LevelManager::StoreResult(int level, int stars, int score) {
+  // The stars (which open the next level on the map) and the score are stored together.
+  platform::PlayerPrefs::Transaction t;
+  const Prefs::IntKey starsKey = Prefs::LevelStars(level);
+  if (starsKey.Get() < stars) starsKey.Set(stars);
+  const Prefs::IntKey scoreKey = Prefs::LevelScore(level);
+  if (score > scoreKey.Get()) scoreKey.Set(score);
+  t.Commit();
+}
+
 Routine LevelManager::PreWinAnimationsCor() {
   if (!Economy.losingLifeEveryGame) {
     Economy.livesAdded += 1;
@@ -788,15 +798,7 @@ Routine LevelManager::PreWinAnimationsCor() {
   }
   ShowBanner("CompleteWord", true);
   co_await Seconds{1.f};
-  {
-    // The stars (which open the next level on the map) and the score are stored together.
-    platform::PlayerPrefs::Transaction t;
-    const Prefs::IntKey starsKey = Prefs::LevelStars(currentLevel);
-    if (starsKey.Get() < stars) starsKey.Set(stars);
-    const Prefs::IntKey scoreKey = Prefs::LevelScore(currentLevel);
-    if (Score > scoreKey.Get()) scoreKey.Set(Score);
-    t.Commit();
-  }
+  StoreResult(currentLevel, stars, Score);
   crossSceneWin = true;
   screens::Show(screens::Menu::PreCompleteBanner, true);
   co_await Seconds{3.f};

@@ -241,6 +241,8 @@ class LevelManager : public platform::Component {
   // Clones popupScore at pos under "CanvasScore" showing value, tinted by colour index
   // `color`, removed after 0.7 s; nothing without a template or with pop-ups off.
   void ShowPopupScore(int value, platform::Vector3 pos, int color);
+  // Keeps the level's best stars and best score, both or neither.
+  static void StoreResult(int level, int stars, int score);
   // Replaces the question whether a time bomb in the scene has run out (tests); empty: the
   // bombs are asked.
   static std::function<bool()> BombExpired;
