@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -27,6 +29,12 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
+
+double Engine::SecondsUntilNextWake() const {
+  const double due = scheduler_.NextTimedWake();
+  if (!std::isfinite(due) || time_.timeScale <= 0) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, (due - time_.time) / double(time_.timeScale));
+}
 
 void Engine::Step(float realDelta) {
   Engine* outer = g_current;

@@ -68,6 +68,9 @@ class Engine {
 
   // One frame of `realDelta` seconds (clamped to maximumDeltaTime, then scaled).
   void Step(float realDelta);
+  // Real seconds until the next routine or timed callback is due (0 when overdue,
+  // infinity when nothing waits on time or the clock is stopped).
+  double SecondsUntilNextWake() const;
   // Headless: advances a virtual clock by `frameTime` per frame.
   void RunFrames(int frames, float frameTime = 1.f / 60.f);
   void RunSeconds(float seconds, float frameTime = 1.f / 60.f);

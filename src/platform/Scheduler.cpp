@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -192,6 +193,14 @@ void Scheduler::ProcessFixedStep() {
     if (t->parkFixedStep >= fixedStep_) { fixedWaits_.push_back(t); continue; }
     Resume(t.get());
   }
+}
+
+double Scheduler::NextTimedWake() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const auto& t : frameWaits_)
+    if (!t->finished && t->record && t->record->kind == detail::WaitKind::Seconds) due = std::min(due, t->record->until);
+  if (!timers_.empty()) due = std::min(due, timers_.begin()->first.first);
+  return due;
 }
 
 void Scheduler::ProcessFrame() {

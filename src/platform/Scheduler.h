@@ -55,6 +55,9 @@ class Scheduler {
   void ProcessEndOfFrame();
 
   size_t RunningCount() const;
+  // The game time at which the earliest routine waiting on Seconds, or the earliest timed
+  // callback, is due; infinity when none is. Lets a window at rest sleep until then.
+  double NextTimedWake() const;
   void Park(RoutineTask* task, std::coroutine_handle<> h, detail::WaitRecord* record);
   void StopEverything();
 

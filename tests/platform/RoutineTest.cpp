@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,30 @@ TEST_F(Fixture, WaitsBuiltInTheAwaitExpressionAreDestroyedOnce) {
   engine.RunFrames(5);
   EXPECT_EQ(checks, 3);
   EXPECT_EQ(engine.scheduler().RunningCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A window at rest sleeps until the next timed thing is due: the engine tells when, in
+// real seconds, from the routines waiting on Seconds and the timed callbacks.
+TEST_F(Fixture, TheNextWakeIsTheEarliestTimedRoutineOrCallback) {
+  EXPECT_TRUE(std::isinf(engine.SecondsUntilNextWake())) << "nothing waits on time";
+  owner->StartRoutine([]() -> Routine { co_await NextFrame{}; }());
+  EXPECT_TRUE(std::isinf(engine.SecondsUntilNextWake())) << "a frame wait is not a timed one";
+  owner->StartRoutine([]() -> Routine { co_await Seconds{2.0f}; }());
+  owner->Invoke([] {}, 0.75f);
+  EXPECT_NEAR(engine.SecondsUntilNextWake(), 0.75, 1e-6);
+  engine.RunFrames(50, 0.02f);  // one second: the callback has run
+  EXPECT_NEAR(engine.SecondsUntilNextWake(), 1.0, 1e-4);
+  Time::SetTimeScale(0.5f);
+  EXPECT_NEAR(engine.SecondsUntilNextWake(), 2.0, 1e-3) << "game seconds at half speed take twice the real time";
+  Time::SetTimeScale(0);
+  EXPECT_TRUE(std::isinf(engine.SecondsUntilNextWake())) << "a stopped clock wakes nothing";
+  Time::SetTimeScale(1);
+  engine.RunFrames(60, 0.02f);
+  EXPECT_TRUE(std::isinf(engine.SecondsUntilNextWake()));
 }
 
 }  // namespace

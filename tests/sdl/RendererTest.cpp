@@ -6,6 +6,9 @@
 
 #include <SDL_image.h>
 
+#include <functional>
+#include <vector>
+
 using namespace sdltest;
 
 namespace {
@@ -270,6 +273,44 @@ TEST_F(RendererTest, ScreenshotsAreWrittenAsPng) {
   ASSERT_TRUE(rgba);
   const auto* p = static_cast<const uint8_t*>(rgba->pixels) + 100 * rgba->pitch + 150 * 4;
   EXPECT_TRUE(Near({p[0], p[1], p[2], p[3]}, 255, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A still picture is drawn once: DrawIfChanged draws again only when something that shows
+// changed, and after Invalidate.
+TEST_F(RendererTest, AnUnchangedPictureIsNotDrawnAgain) {
+  SpriteRenderer* s = AddSprite("white", {0.5f, 1, 0}, {1, 0, 0, 1}, {0.4f, 0.4f});
+  GameObject* textObject = engine->scene().CreateObject("label");
+  auto* label = textObject->AddComponent<TextLabel>();
+  label->text = "12";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"moved", [&] { s->transform().SetPosition({0.5f, 1.01f, 0}); }},
+      {"scaled", [&] { s->transform().SetLocalScale({1.1f, 1, 1}); }},
+      {"turned", [&] { s->transform().SetRotation(3); }},
+      {"tinted", [&] { s->color.a = 0.9f; }},
+      {"another sprite", [&] { s->sprite = "halves"; }},
+      {"resized", [&] { s->size = {0.5f, 0.4f}; }},
+      {"flipped", [&] { s->flipX = true; }},
+      {"a new text", [&] { label->text = "11"; }},
+      {"hidden", [&] { s->SetEnabled(false); }},
+      {"the camera moved", [&] { camera->transform().SetPosition({0, 0.01f, -10}); }},
+      {"invalidated", [&] { renderer->Invalidate(); }},
+  };
+  EXPECT_TRUE(renderer->DrawIfChanged(*engine)) << "the first picture";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(renderer->DrawIfChanged(*engine)) << "nothing changed";
+    c.change();
+    EXPECT_TRUE(renderer->DrawIfChanged(*engine));
+  }
+  EXPECT_FALSE(renderer->DrawIfChanged(*engine));
 }
 
 }  // namespace

@@ -68,11 +68,20 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: SetFocusLost(true); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocusLost(false); break;
-        default: input_.Handle(e, in); break;  // size changes
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: renderer_.Invalidate(); break;  // the picture must be shown again
+        default:
+          renderer_.Invalidate();
+          input_.Handle(e, in);  // size changes
+          break;
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
-    case SDL_RENDER_TARGETS_RESET: renderer_.ReleaseTextures(); break;
+    case SDL_RENDER_TARGETS_RESET:
+      renderer_.ReleaseTextures();
+      renderer_.Invalidate();
+      break;
     default: input_.Handle(e, in); break;
   }
   if (options_.onEvent) options_.onEvent(e);
@@ -97,17 +106,37 @@ bool SdlApp::RunFrame() {
     }
     engine_.Step(dt);
   }
-  renderer_.Draw(engine_);
+  // A run at the display's pace presents only a changed picture; scripted runs (a fixed
+  // frame time) draw every frame, so that every frame can be saved.
+  const bool drawn = options_.fixedFrameTime ? (renderer_.Draw(engine_), true) : renderer_.DrawIfChanged(engine_);
   f.paused = paused();
-  if (options_.afterDraw) options_.afterDraw(f);
-  SDL_RenderPresent(window_.renderer());
+  if (drawn) {
+    if (options_.afterDraw) options_.afterDraw(f);
+    SDL_RenderPresent(window_.renderer());
+    unchangedFrames_ = 0;
+  } else {
+    ++unchangedFrames_;
+  }
   ++frames_;
   Pace(frameStart);
   return !quit_ && !(options_.frameLimit > 0 && frames_ >= options_.frameLimit);
 }
 
+void SdlApp::Rest() {
+  // Nothing on screen moved: sleep until an event comes or the next routine or timed
+  // callback is due, and at most restInterval, so that routines waiting on something else
+  // still look at it a few times a second.
+  double wait = double(std::max(options_.restInterval, 0.001f));
+  if (!paused()) wait = std::min(wait, engine_.SecondsUntilNextWake());
+  const int ms = int(std::ceil(wait * 1000.0));
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  nextFrame_ = 0;
+}
+
 void SdlApp::Pace(uint64_t frameStart) {
   if (!options_.pace) return;
+  // Two frames in a row without a change: the picture stands still, so rest.
+  if (unchangedFrames_ >= 2) return Rest();
   const double now = Seconds(0, SDL_GetPerformanceCounter());
   double interval = 1.0 / double(refreshRate_);
   if (paused()) interval = 1.0 / double(std::max(options_.pausedFps, 0.5f));

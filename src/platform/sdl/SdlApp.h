@@ -7,11 +7,15 @@
 // frames) or the fixed frame time; the scene drawn through SdlRenderer; the afterDraw
 // hook (screenshots are read here, before presenting); present; then waiting for the
 // next frame: vsync when the renderer has it, else SDL_Delay to the display's refresh
-// interval.
+// interval. A frame whose picture equals the last one drawn is neither drawn nor
+// presented; after two such frames the loop rests: it sleeps on SDL's event queue until
+// an event comes, the engine's next timed routine or callback is due, or restInterval
+// has passed, so a still window costs next to nothing while timers stay on time and
+// anything that starts moving is drawn at the display's rate again.
 //
 // Paused (the window lost focus, or the app went to the background) the engine is not
-// stepped, the last picture is drawn again at a low rate and the time spent paused never
-// reaches the engine. onStore is called when focus is lost, when the app is about to go
+// stepped, the picture stands (shown again only when the window is exposed) and the
+// time spent paused never reaches the engine. onStore is called when focus is lost, when the app is about to go
 // to the background or to be ended by the system, and on quit, so the game can store the
 // player's data while it still can. SDL_QUIT ends the loop cleanly.
 //
@@ -48,6 +52,9 @@ struct LoopOptions {
   bool pace = true;                // wait for the display between frames
   bool pauseWhenInactive = true;
   float pausedFps = 10;            // redraws a second while paused
+  // At rest (the picture unchanged two frames in a row) the loop sleeps on events until
+  // the next routine or timed callback is due, and at most this long between steps.
+  float restInterval = 0.1f;
   const Atlas* atlas = nullptr;    // null: Atlas::Get()
 
   std::function<void(LoopFrame&)> beforeFrame;
@@ -84,6 +91,7 @@ class SdlApp {
   void SetBackground(bool background);
   void Store();
   void Pace(uint64_t frameStart);
+  void Rest();
   double Seconds(uint64_t from, uint64_t to) const;
 
   Engine& engine_;
@@ -100,6 +108,7 @@ class SdlApp {
   uint64_t lastStep_ = 0;      // performance counter at the last step; 0 = none yet
   double nextFrame_ = 0;       // seconds on the performance clock
   int fastFrames_ = 0;         // frames in a row that presenting did not slow down
+  int unchangedFrames_ = 0;    // frames in a row whose picture equalled the last one drawn
 };
 
 // Runs the loop over `engine` in `window`; returns the number of frames run.

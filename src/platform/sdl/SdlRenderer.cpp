@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace platform::sdl {
@@ -137,32 +138,48 @@ Vector2 SdlRenderer::WorldToPixel(Vector2 p) const {
   return {(p.x - view_.cx) * view_.k + view_.w * 0.5f, view_.h * 0.5f - (p.y - view_.cy) * view_.k};
 }
 
-void SdlRenderer::Draw(Engine& engine) { Draw(engine.scene()); }
+void SdlRenderer::Draw(Engine& engine) { DrawScene(engine.scene(), false); }
 
-void SdlRenderer::Draw(Scene& scene) {
-  ++frame_;
-  stats_ = {};
+void SdlRenderer::Draw(Scene& scene) { DrawScene(scene, false); }
+
+bool SdlRenderer::DrawIfChanged(Engine& engine) { return DrawScene(engine.scene(), true); }
+
+namespace {
+
+// FNV-1a over the bytes of the values folded in.
+struct Signature {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
+  void Add(const std::string& s) {
+    Add(s.size());
+    Bytes(s.data(), s.size());
+  }
+  void Add(const Color& c) { Add(std::array<float, 4>{c.r, c.g, c.b, c.a}); }
+  void Add(const Transform& t) {
+    const Vector3 p = t.position(), s = t.lossyScale();
+    Add(std::array<float, 7>{p.x, p.y, p.z, s.x, s.y, s.z, t.rotation()});
+  }
+};
+
+}  // namespace
+
+bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
   if (maskFromScene_) {
     mask_ = SpriteMask::ClipRect();
     maskLayer_ = SpriteMask::ClippedLayer();
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  SetClip(nullptr);
-
   Camera* cam = MainCameraOf(scene);
-  const Color bg = cam ? cam->backgroundColor : Color::black();
-  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-  SDL_RenderClear(renderer_);
-  if (!cam || ow <= 0 || oh <= 0) {
-    if (!cam && !warnedNoCamera_) {
-      warnedNoCamera_ = true;
-      Log::Warn("renderer: the scene has no camera; nothing is drawn");
-    }
-    return;
+  View view = view_;
+  if (cam && ow > 0 && oh > 0) {
+    const Vector3 cp = cam->transform().position();
+    view = {cp.x, cp.y, float(oh) / (2.f * std::max(cam->orthographicSize, 1e-4f)), float(ow), float(oh)};
   }
-  const Vector3 cp = cam->transform().position();
-  view_ = {cp.x, cp.y, float(oh) / (2.f * std::max(cam->orthographicSize, 1e-4f)), float(ow), float(oh)};
 
   enum Kind : uint8_t { kSprite, kLine, kLabel };
   struct Item {
@@ -201,6 +218,64 @@ void SdlRenderer::Draw(Scene& scene) {
     return a.seq < b.seq;
   });
 
+  Signature sig;
+  sig.Add(std::array<float, 5>{view.cx, view.cy, view.k, view.w, view.h});
+  sig.Add(cam != nullptr);
+  if (cam) sig.Add(cam->backgroundColor);
+  sig.Add(mask_.has_value());
+  if (mask_) sig.Add(*mask_);
+  for (const Item& it : items) {
+    sig.Add(it.kind);
+    sig.Add(it.clip);
+    sig.Add(it.c);
+    sig.Add(it.c->transform());
+    switch (it.kind) {
+      case kSprite: {
+        const auto& r = static_cast<const SpriteRenderer&>(*it.c);
+        sig.Add(r.sprite);
+        sig.Add(r.color);
+        sig.Add(std::array<float, 2>{r.size.x, r.size.y});
+        sig.Add(std::array<bool, 2>{r.flipX, r.flipY});
+        break;
+      }
+      case kLine: {
+        const auto& l = static_cast<const LineRenderer&>(*it.c);
+        for (const Vector3& p : l.points) sig.Add(std::array<float, 3>{p.x, p.y, p.z});
+        sig.Add(l.width);
+        sig.Add(l.color);
+        sig.Add(l.useWorldSpace);
+        break;
+      }
+      case kLabel: {
+        const auto& t = static_cast<const TextLabel&>(*it.c);
+        sig.Add(t.text);
+        sig.Add(t.fontSize);
+        sig.Add(t.color);
+        sig.Add(t.outlineColor);
+        sig.Add(t.outlineWidth);
+        sig.Add(t.alignment);
+        break;
+      }
+    }
+  }
+  if (onlyIfChanged && drawnSignature_ == sig.h) return false;
+  drawnSignature_ = sig.h;
+
+  ++frame_;
+  stats_ = {};
+  SetClip(nullptr);
+  const Color bg = cam ? cam->backgroundColor : Color::black();
+  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  SDL_RenderClear(renderer_);
+  if (!cam || ow <= 0 || oh <= 0) {
+    if (!cam && !warnedNoCamera_) {
+      warnedNoCamera_ = true;
+      Log::Warn("renderer: the scene has no camera; nothing is drawn");
+    }
+    return true;
+  }
+  view_ = view;
+
   for (const Item& it : items) {
     switch (it.kind) {
       case kSprite: DrawSprite(static_cast<const SpriteRenderer&>(*it.c), it.clip); break;
@@ -211,6 +286,7 @@ void SdlRenderer::Draw(Scene& scene) {
   SetClip(nullptr);
   if (frame_ % kTextSweepEvery == 0) DropOldText();
   stats_.textPictures = int(text_.size());
+  return true;
 }
 
 // ---- Clipping ------------------------------------------------------------------------------

@@ -78,6 +78,12 @@ class SdlRenderer {
   // Draws the engine's scene (does not present).
   void Draw(Engine& engine);
   void Draw(Scene& scene);
+  // Draws only when the picture would differ from the last one drawn: the draw list (what
+  // is drawn, where, how big, turned, tinted, clipped, which text), the camera and the
+  // output size, folded into one signature. False when nothing was drawn, so the caller
+  // need not present. Invalidate() makes the next call draw (a window shown again).
+  bool DrawIfChanged(Engine& engine);
+  void Invalidate() { drawnSignature_.reset(); }
 
   // The field's area in world units, or none. See the header comment.
   // An explicit mask and the sorting layer it clips; without one the renderer follows
@@ -130,6 +136,9 @@ class SdlRenderer {
   using PrescaledKey = std::tuple<const Sprite*, int, int>;
   enum class Clip { None, Inside, Outside };
 
+  // Draws the scene; with onlyIfChanged, returns false without drawing when its
+  // signature equals the last drawn one.
+  bool DrawScene(Scene& scene, bool onlyIfChanged);
   void DrawSprite(const SpriteRenderer& r, Clip clip);
   void DrawLine(const LineRenderer& r, Clip clip);
   void DrawLabel(const TextLabel& label, Clip clip);
@@ -139,6 +148,7 @@ class SdlRenderer {
   void SetClip(const SDL_Rect* r);
   SDL_Texture* PageTexture(int page);
   const Atlas& atlas();
+  std::optional<uint64_t> drawnSignature_;
   SDL_Texture* PrescaledTexture(const Sprite& sprite, int w, int h);
   TTF_Font* Font(int px, int outline);
   TextPicture* Text(const TextLabel& label, int px, int outline);

@@ -27,7 +27,10 @@ SdlVideo::~SdlVideo() {
   if (ok_) SDL_Quit();
 }
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+  WindowOptions o = options;
+  if (const char* driver = SDL_getenv("SDL_RENDER_DRIVER"); driver && *driver && SDL_strcmp(driver, "software") != 0)
+    o.software = false;
   // A software window needs no GL: without this SDL loads the system GL drivers even for
   // the offscreen driver, and they leak a little on every window.
   if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -35,7 +35,11 @@ struct WindowOptions {
   std::string title = "Glimmerdale";
   int width = 540;    // portrait 9:16
   int height = 960;
-  bool software = false;
+  // SDL's software renderer, without GL: the game's 2-D picture is drawn on the CPU
+  // (with resampled copies of sprites that keep their size) and only when it changes, so
+  // loading a GL driver (on a machine without a GPU, a software GL of 60 MB and a thread
+  // per core) buys nothing. SDL_RENDER_DRIVER naming another renderer picks that one.
+  bool software = true;
 };
 
 class Window {
