@@ -47,12 +47,6 @@ bool AtlasBuilder::Has(std::string_view name) const {
 
 namespace {
 
-int NextPow2(int v) {
-  int p = 1;
-  while (p < v) p <<= 1;
-  return p;
-}
-
 // Copies a picture into a page at (x, y) and repeats its edge pixels into the padding.
 void Blit(AtlasPage& page, const Canvas& pic, int x, int y, int pad) {
   const int w = pic.width(), h = pic.height();
@@ -139,7 +133,10 @@ Atlas AtlasBuilder::Build(int threads) const {
   for (int used : usedHeight) {
     AtlasPage p;
     p.width = size;
-    p.height = std::min(size, NextPow2(used));
+    // As tall as its sprites need (rounded to 8 rows), not a power of two: a page is held
+    // twice (here and in the renderer's texture), and the unused rows of a 2048-row page
+    // were most of the window's memory.
+    p.height = std::min(size, (used + 7) / 8 * 8);
     p.pixels.assign(size_t(p.width) * size_t(p.height), Rgba8{});
     atlas.pages_.push_back(std::move(p));
   }

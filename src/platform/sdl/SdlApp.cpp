@@ -5,8 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform::sdl {
+
+namespace {
+constexpr int kTrimAfterFrames = 30;
+}  // namespace
 
 SdlApp::SdlApp(Engine& engine, Window& window, LoopOptions options)
     : engine_(engine),
@@ -117,6 +124,12 @@ bool SdlApp::RunFrame() {
   } else {
     ++unchangedFrames_;
   }
+#ifdef __GLIBC__
+  // Start-up (the atlas painted on every core, the sounds made, the first textures) leaves
+  // freed memory in malloc's heaps and per-thread arenas; once the first pictures are up,
+  // hand it back to the system.
+  if (frames_ == kTrimAfterFrames) malloc_trim(0);
+#endif
   ++frames_;
   Pace(frameStart);
   return !quit_ && !(options_.frameLimit > 0 && frames_ >= options_.frameLimit);

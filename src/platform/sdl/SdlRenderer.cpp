@@ -21,7 +21,7 @@ constexpr uint64_t kTextSweepEvery = 60;
 // Software renderer: a sprite size asked for this many times gets a resampled copy; copies
 // unused for kTextKeepFrames go, and all of them together stay under this many pixels.
 constexpr int kPrescaleAfter = 3;
-constexpr size_t kPrescaledPixelBudget = size_t(4) << 20;
+constexpr size_t kPrescaledPixelBudget = size_t(1) << 20;  // 4 MB of copies
 
 Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
