@@ -87,7 +87,8 @@ TEST(AtlasBuilder, OverflowStartsANewPage) {
   int onFirst = 0;
   for (const std::string& n : a.Names()) onFirst += a.Find(n)->page == 0;
   EXPECT_EQ(onFirst, 4);
-  EXPECT_EQ(a.page(1).height, 1024);  // the last page is only as tall as it needs
+  // The last page is only as tall as it needs: 1000 rows and the padding, in 8-row steps.
+  EXPECT_EQ(a.page(1).height, 1008);
 }
 
 // ---------------------------------------------------------------------------------------
