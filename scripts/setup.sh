@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libcli11-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   xvfb xauth
+  python3-distributed
 )
 
 missing=()

@@ -33,6 +33,23 @@ struct CommonOptions {
   std::string boardLog;
 };
 
+// glimmerdale sim: the bot plays levels many times headless (see app/SimCommand.cpp).
+struct SimOptions {
+  int level = 0;  // 0: the common --level
+  bool all = false;
+  int runs = 100;
+  int jobs = 0;  // 0: one worker a core
+  std::string policy = "greedy";
+  int width = 0;  // lookahead: how many of the greedy bot's best moves it tries (0: all)
+  int maxTries = 200;
+  bool json = false;
+  std::string shard;  // "I/N"
+  std::string out;    // the report's file (default: standard output)
+  std::string chart;  // the win-rate chart's file (default with --all: beside the report)
+  double playTimeout = 600;  // wall-clock seconds a play may take before it is stopped
+  std::vector<std::string> mergeFiles;
+};
+
 // Where the content folder is looked for when no --content is given, in order: beside
 // the installed program (<prefix>/share/glimmerdale/content), then, in a development
 // build run from its build folder, the source tree's.
@@ -51,5 +68,9 @@ int RunLevelsCheck(const CommonOptions& o, std::ostream& out);
 int RunAtlas(const std::string& file);
 // Plays a scenario (level, seed, board, drags) headless; one JSON object per line.
 int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostream& out);
+// Plays the runs and writes the report (text, or JSON with every play).
+int RunSim(const CommonOptions& o, const SimOptions& so, std::ostream& out);
+// Puts the JSON reports of a run's parts (--shard) together into the run's report.
+int RunSimMerge(const CommonOptions& o, const SimOptions& so, std::ostream& out);
 
 }  // namespace glimmerdale::app

@@ -62,7 +62,26 @@ int main(int argc, char** argv) {
   auto* replay = app.add_subcommand("replay", "play a scenario headless and print the state after each move as JSON lines");
   replay->add_option("scenario", scenario, "the scenario file (JSON)")->required()->check(CLI::ExistingFile);
 
-  for (CLI::App* sub : {check, atlas, replay})
+  glimmerdale::app::SimOptions simOpts;
+  auto* sim = app.add_subcommand("sim", "a bot plays levels many times headless and reports how hard they are");
+  sim->add_option("--level", simOpts.level, "the level to play");
+  sim->add_flag("--all", simOpts.all, "play every level of the content (and draw the win-rate chart)");
+  sim->add_option("--runs", simOpts.runs, "plays of each level")->check(CLI::Range(1, 10000000));
+  sim->add_option("--jobs", simOpts.jobs, "worker processes (default: one a core)")->check(CLI::Range(1, 4096));
+  sim->add_option("--policy", simOpts.policy, "how the bot chooses: greedy, random or lookahead");
+  sim->add_option("--width", simOpts.width, "lookahead: try only this many of the greedy bot's best moves (0: all)")
+      ->check(CLI::Range(0, 1000));
+  sim->add_option("--max-moves", simOpts.maxTries, "moves the bot tries at most in one play")->check(CLI::Range(1, 100000));
+  sim->add_option("--shard", simOpts.shard, "I/N: play only the I-th of N equal parts of the runs (I from 1)");
+  sim->add_option("--play-timeout", simOpts.playTimeout, "stop a play that takes longer than this many seconds (0: never)")
+      ->check(CLI::Range(0.0, 1e9));
+  sim->add_flag("--json", simOpts.json, "write the report as JSON, with every play");
+  sim->add_option("--out", simOpts.out, "write the report to this file");
+  sim->add_option("--chart", simOpts.chart, "write the win-rate chart (SVG) to this file");
+  auto* simMerge = sim->add_subcommand("merge", "put the JSON reports of a run's parts together into the run's report");
+  simMerge->add_option("files", simOpts.mergeFiles, "the parts' JSON reports")->required()->check(CLI::ExistingFile);
+
+  for (CLI::App* sub : {check, atlas, replay, sim, simMerge})
     sub->footer("The program's options (--content, --data, --seed, -v, ...) may stand before or after the command.");
 
   try {
@@ -94,5 +113,7 @@ int main(int argc, char** argv) {
   if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
   if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);
   if (replay->parsed()) return glimmerdale::app::RunReplay(common, scenario, std::cout);
+  if (simMerge->parsed()) return glimmerdale::app::RunSimMerge(common, simOpts, std::cout);
+  if (sim->parsed()) return glimmerdale::app::RunSim(common, simOpts, std::cout);
   return glimmerdale::app::RunWindow(common);
 }

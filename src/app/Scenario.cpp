@@ -30,6 +30,10 @@ bool ReadScenario(const nlohmann::json& sc, const std::string& file, Scenario& o
   int limit = 0;
   if (!f.failed() && f.Int("limit", limit, 1, 9999)) out.limit = limit;
   if (!f.failed()) f.Int("botMoves", out.botMoves, 0, kMaxScenarioMoves);
+  if (!f.failed() && f.String("policy", out.policy, 16) && out.policy != "greedy" && out.policy != "random" &&
+      out.policy != "lookahead")
+    f.Fail("policy", "must be \"greedy\", \"random\" or \"lookahead\"");
+  if (!f.failed()) f.Int("width", out.width, 0, 1000);
   if (!f.failed())
     if (const auto* m = f.Find("moves")) {
       if (m->is_string() && m->get_ref<const std::string&>() == "bot") out.byBot = true;

@@ -24,6 +24,8 @@ struct Scenario {
   std::optional<int> limit;
   bool byBot = false;
   int botMoves = 200;
+  std::string policy = "greedy";  // how the bot chooses: greedy, random or lookahead
+  int width = 0;                  // lookahead: how many of the greedy bot's best it tries (0: all)
   std::vector<Drag> moves;
   std::string pace;  // "player" or "turn"
   bool giveUp = false;

@@ -575,6 +575,11 @@ void PlayerPrefs::Open(const std::filesystem::path& file) {
   ForgetTold();  // a bad value of this store is told again
 }
 
+void PlayerPrefs::OpenInMemory() {
+  Current().reset();
+  Current() = PrefsStore::OpenInMemory();
+}
+
 void PlayerPrefs::Close() { Current().reset(); }
 
 bool PlayerPrefs::IsOpen() { return Current() && !Current()->inMemory(); }

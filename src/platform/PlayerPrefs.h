@@ -136,6 +136,9 @@ struct PlayerPrefs {
   // Replaces the current store (closing it first). No Transaction on the old store may be
   // open, and references from Store() to it are no longer valid.
   static void Open(const std::filesystem::path& file);
+  // Replaces the current store with an empty one kept in memory (a headless play that must
+  // not see or touch any player's data).
+  static void OpenInMemory();
   static void Close();
   static bool IsOpen();  // a file store is open
   static PrefsStore& Store();
