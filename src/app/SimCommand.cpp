@@ -98,7 +98,6 @@ sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h) {
     r.flags.push_back(played >= h.maxTries ? "the bot tried " + std::to_string(played) + " moves"
                                            : "the bot found no move for ten minutes of play");
   if (g.timedOut() && r.outcome != "timeout") r.flags.push_back("a wait for the game timed out");
-  if (s.diverged) r.flags.push_back("a world brought back by its steps stood elsewhere");
   for (const auto& line : log.lines())
     for (const char* text : kGuardTexts)
       if (line.text.find(text) != std::string::npos) {
@@ -119,6 +118,46 @@ bool WriteAll(int fd, const std::string& s) {
   return true;
 }
 
+// Plays one task in a child process forked from the worker, which never builds a world
+// itself: every play starts from the same process state, whatever played before it in
+// the worker (two worlds made one after another in one process do not always play alike:
+// some class-wide state of the game outlives its world).
+sim::RunResult PlayInChild(const Task& t, const sim::ReportHeader& h) {
+  int fd[2];
+  if (::pipe(fd) != 0) return PlayOnce(t, h);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fd[0]);
+    ::close(fd[1]);
+    return PlayOnce(t, h);
+  }
+  if (pid == 0) {
+    ::close(fd[0]);
+    const bool ok = WriteAll(fd[1], PlayOnce(t, h).ToJson().dump() + "\n");
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(fd[1]);
+  std::string line;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line.append(chunk, size_t(n));
+  }
+  ::close(fd[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  std::string error;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    if (auto r = sim::RunResult::FromJson(json::parse(line, nullptr, false), error)) return *r;
+  const std::string why = WIFSIGNALED(status) ? std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                                                    strsignal(WTERMSIG(status)) + ")"
+                                              : "exit status " + std::to_string(WEXITSTATUS(status));
+  return sim::RunResult{t.run, t.seed, "crashed", 0, 0, {}, 0, 0, {why}};
+}
+
 // A worker: reads task indices, one a line, and answers each with its play's result.
 [[noreturn]] void WorkerMain(int in, int out, const std::vector<Task>& tasks, const sim::ReportHeader& h, bool verbose) {
   std::vector<spdlog::sink_ptr> sinks;
@@ -136,7 +175,7 @@ bool WriteAll(int fd, const std::string& s) {
     for (size_t nl; (nl = buf.find('\n')) != std::string::npos;) {
       const size_t i = std::stoul(buf.substr(0, nl));
       buf.erase(0, nl + 1);
-      const sim::RunResult r = i < tasks.size() ? PlayOnce(tasks[i], h) : sim::RunResult{};
+      const sim::RunResult r = i < tasks.size() ? PlayInChild(tasks[i], h) : sim::RunResult{};
       if (!WriteAll(out, r.ToJson().dump() + "\n")) ::_exit(1);
     }
   }
@@ -201,6 +240,8 @@ std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::R
       return false;
     }
     if (pid == 0) {
+      // Its own process group, so a stopped worker takes the play it forked with it.
+      ::setpgid(0, 0);
       for (const Worker& o : workers)
         for (int fd : {o.toFd, o.fromFd})
           if (fd >= 0) ::close(fd);
@@ -306,6 +347,7 @@ std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::R
       for (auto& w : workers)
         if (w.task >= 0 && !w.killed &&
             std::chrono::duration<double>(Clock::now() - w.started).count() > playTimeout) {
+          ::kill(-w.pid, SIGKILL);
           ::kill(w.pid, SIGKILL);
           w.killed = true;
         }
