@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <poll.h>
 #include <signal.h>
