@@ -1,6 +1,7 @@
 // glimmerdale: the game window, and the headless commands.
 #include "app/Commands.h"
 #include "app/Version.h"
+#include "game/World.h"
 
 #include "platform/DebugSettings.h"
 #include "platform/Log.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
   }
   spdlog::debug("content folder: {}", platform::Resources::Root().string());
 
+  // Every command knows the game's kinds (templates, content checks, pictures).
+  glimmerdale::game::RegisterGameKinds();
   if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
   if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);
   if (replay->parsed()) return glimmerdale::app::RunReplay(common, scenario, std::cout);

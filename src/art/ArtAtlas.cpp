@@ -108,11 +108,9 @@ void AddSprites(AtlasBuilder& b) {
   b.Add("white", [] { return PaintWhite(); }, ui);
 }
 
-namespace {
-const bool kRegistered = [] {
+void RegisterAtlasContents() {
   platform::Atlas::RegisterContents("art", &AddSprites);
-  return true;
-}();
-}  // namespace
+  platform::Atlas::RegisterContents("map", &AddMapSprites);
+}
 
 }  // namespace art

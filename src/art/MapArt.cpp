@@ -224,6 +224,8 @@ Canvas PaintMapCharacter() {
   return c;
 }
 
+}  // namespace
+
 void AddMapSprites(platform::AtlasBuilder& b) {
   using platform::SpriteOptions;
   const SpriteOptions ui{.pixelsPerUnit = kUiPpu};
@@ -244,12 +246,5 @@ void AddMapSprites(platform::AtlasBuilder& b) {
   b.Add("map_star_empty", [] { return PaintMapStarEmpty(); }, ui);
   b.Add("map_character", [] { return PaintMapCharacter(); }, {.pivot = {0.5f, 0.04f}, .pixelsPerUnit = kUiPpu});
 }
-
-const bool kRegistered = [] {
-  platform::Atlas::RegisterContents("map", &AddMapSprites);
-  return true;
-}();
-
-}  // namespace
 
 }  // namespace art

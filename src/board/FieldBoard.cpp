@@ -25,8 +25,6 @@ using Items::ItemList;
 using platform::Vector2;
 using platform::Vector3;
 
-GD_REGISTER_COMPONENT(FieldBoard);
-
 namespace {
 LevelManager* Controller() { return LevelManager::THIS.get(); }
 

@@ -7,8 +7,6 @@
 
 namespace Quillet::Scripts::Blocks {
 
-GD_REGISTER_COMPONENT(LayeredBlock);
-
 void LayeredBlock::Configure(platform::Settings& s) {
   if (!s.Has("layers")) return;
   const auto& j = s.raw()["layers"];

@@ -27,9 +27,6 @@ using Items::Item;
 using platform::Vector2;
 using platform::Vector3;
 
-GD_REGISTER_COMPONENT(Square);
-GD_REGISTER_COMPONENT(SubSquare);
-
 namespace {
 constexpr float kItemZ = -0.2f;
 constexpr Vector2 kDown{0, -1}, kUp{0, 1}, kLeft{-1, 0}, kRight{1, 0};

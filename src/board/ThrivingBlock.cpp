@@ -8,8 +8,6 @@
 
 namespace Quillet::Scripts::Blocks {
 
-GD_REGISTER_COMPONENT(ThrivingBlock);
-
 bool ThrivingBlock::blockCreated = false;
 platform::Ref<Core::LevelManager> ThrivingBlock::claimHolder_;
 

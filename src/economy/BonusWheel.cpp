@@ -15,11 +15,6 @@
 
 namespace Quillet::Scripts::GUI::BonusSpin {
 
-GD_REGISTER_COMPONENT(RewardWheel);
-GD_REGISTER_COMPONENT(BonusSpins);
-GD_REGISTER_COMPONENT(BonusSpinButton);
-GD_REGISTER_COMPONENT(Tongue);
-
 using System::DateTime;
 using System::ServerTime;
 

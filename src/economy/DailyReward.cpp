@@ -11,9 +11,6 @@
 
 namespace Quillet::Scripts::GUI {
 
-GD_REGISTER_COMPONENT(DayReward);
-GD_REGISTER_COMPONENT(DailyReward);
-
 using System::DateTime;
 using System::ServerTime;
 

@@ -27,8 +27,6 @@ namespace ES = economyScreens;
 using System::DateTime;
 using System::ServerTime;
 
-GD_REGISTER_COMPONENT(InitScript);
-
 platform::Ref<InitScript> InitScript::Instance;
 int InitScript::openLevel = 0;
 float InitScript::RestLifeTimer = 0;
@@ -136,10 +134,14 @@ bool ReadSettingsFile(InitScript& into, platform::ContentErrors& errs) {
   return !s.failed();
 }
 
+}  // namespace
+
 void CheckSettingsFile(platform::ContentErrors& errs) {
   InitScript probe;  // detached: Configure only reads
   ReadSettingsFile(probe, errs);
 }
+
+namespace {
 }  // namespace
 
 InitScript::InitScript() { ApplySettingsFile(); }
@@ -551,4 +553,3 @@ void InitScript::ResetTimer() { RestLifeTimer = RefillPeriod(); }
 
 }  // namespace Quillet::Scripts::Core
 
-GD_REGISTER_CONTENT_CHECK(EconomySettings, &Quillet::Scripts::Core::CheckSettingsFile);

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace platform { class ContentErrors; }
+
 namespace Quillet::Scripts::Core {
 
 // What a reward icon shows (the Reward menu's content): a picture of the atlas and two
@@ -208,5 +210,8 @@ class InitScript : public platform::Component {
   void ApplySettingsFile();
   uint64_t mapSelected_ = 0, mapReached_ = 0, mapState_ = 0, enterGame_ = 0;
 };
+
+// The content check of the economy's settings record (levels check).
+void CheckSettingsFile(platform::ContentErrors& errs);
 
 }  // namespace Quillet::Scripts::Core

@@ -13,9 +13,6 @@ namespace Quillet::Scripts::GUI {
 
 using Core::InitScript;
 
-GD_REGISTER_COMPONENT(LIFESAddCounter);
-GD_REGISTER_COMPONENT(LifeTimerDouble);
-
 float LIFESAddCounter::TimeLeft = 0;
 
 std::string LIFESAddCounter::Format(float secondsLeft, bool withHours) {

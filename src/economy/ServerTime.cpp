@@ -143,8 +143,6 @@ std::string DateTime::ToIso8601() const {
 // ---------------------------------------------------------------------------------------
 // ServerTime
 
-GD_REGISTER_COMPONENT(ServerTime);
-
 platform::Ref<ServerTime> ServerTime::THIS;
 platform::Event<> ServerTime::OnDateReceived;
 #ifdef GD_DEVELOPMENT_BUILD
@@ -289,12 +287,9 @@ void ServerTime::Settle(DateTime t, Source source) {
 // ---------------------------------------------------------------------------------------
 // The record is optional (without it every service is off), so only a file that is there
 // is checked.
-namespace {
 void CheckServiceSettings(platform::ContentErrors& errs) {
   if (platform::Resources::Exists(platform::ServiceSettings::kResourcePath)) platform::ServiceSettings::Validate(errs);
 }
-}  // namespace
 
 }  // namespace Quillet::Scripts::System
 
-GD_REGISTER_CONTENT_CHECK(ServiceSettings, &Quillet::Scripts::System::CheckServiceSettings);

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform { class ContentErrors; }
+
 namespace Quillet::Scripts::System {
 
 // A calendar time in UTC, to the second, from 0001-01-01 00:00:00 to 9999-12-31 23:59:59.
@@ -128,5 +130,8 @@ class ServerTime : public platform::Component {
   DateTime settledAt_;  // the device time when serverTime was set
   Source source_ = Source::None;
 };
+
+// The content check of the service settings record, when there is one (levels check).
+void CheckServiceSettings(platform::ContentErrors& errs);
 
 }  // namespace Quillet::Scripts::System

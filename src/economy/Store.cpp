@@ -19,8 +19,6 @@ namespace Quillet::Scripts::Shop {
 using Core::InitScript;
 namespace ES = Core::economyScreens;
 
-GD_REGISTER_COMPONENT(VideoPlaceholder);
-
 const std::vector<GemPack>& GemPacks() {
   static const std::vector<GemPack> packs = {
       {100, "tarn.glimmerdale.p01", "0.99$"},   {450, "tarn.glimmerdale.p02", "3.99$"},

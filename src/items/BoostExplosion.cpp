@@ -10,8 +10,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(BoostExplosion);
-
 void BoostExplosion::Configure(platform::Settings& s) {
   int r = radius;
   if (s.Read("radius", r)) {

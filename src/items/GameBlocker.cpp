@@ -10,8 +10,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(GameBlocker);
-
 void GameBlocker::Start() {
   auto* lm = Core::LevelManager::THIS.get();
   if (!lm || joined_) return;

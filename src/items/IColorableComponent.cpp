@@ -13,8 +13,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(IColorableComponent);
-
 IColorableComponent::IColorableComponent() : hashCode_(detail::NextObjectHash()) {}
 
 void IColorableComponent::Configure(platform::Settings& s) {

@@ -19,8 +19,6 @@ using Core::LevelManager;
 using platform::SpriteRenderer;
 using platform::Vector3;
 
-GD_REGISTER_COMPONENT(Item);
-
 namespace {
 constexpr float kItemZ = -0.2f;
 

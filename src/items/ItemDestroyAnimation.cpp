@@ -13,8 +13,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemDestroyAnimation);
-
 void ItemDestroyAnimation::Configure(platform::Settings& s) { s.Read("explosionEffect", explosionEffect); }
 
 void ItemDestroyAnimation::Start() { item = GetComponent<Item>(); }

@@ -4,8 +4,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemIngredient);
-
 ItemIngredient::ItemIngredient() : ItemKind(ItemsTypes::INGREDIENT) {}
 
 void ItemIngredient::OnStopFall() { turn::CheckTargetItemsAfterDestroy(); }

@@ -8,8 +8,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemMarmalade);
-
 ItemMarmalade::ItemMarmalade() : ItemKind(ItemsTypes::MARMALADE) {}
 
 void ItemMarmalade::Awake() {

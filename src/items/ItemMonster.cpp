@@ -4,8 +4,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemMonster);
-
 ItemMonster::ItemMonster() : ItemKind(ItemsTypes::Monster) {}
 
 void ItemMonster::Destroy(Item*, Item*) {

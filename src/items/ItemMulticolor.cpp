@@ -16,9 +16,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemMulticolor);
-GD_REGISTER_COMPONENT(Lightning);
-
 using platform::Ref;
 using platform::Vector3;
 

@@ -8,8 +8,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemPackage);
-
 ItemPackage::ItemPackage() : ItemKind(ItemsTypes::PACKAGE) {}
 
 void ItemPackage::Configure(platform::Settings& s) {

@@ -4,8 +4,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemSimple);
-
 ItemSimple::ItemSimple() : ItemKind(ItemsTypes::NONE) {}
 
 void ItemSimple::Destroy(Item*, Item*) {

@@ -2,8 +2,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemSpiral);
-
 ItemSpiral::ItemSpiral() : ItemKind(ItemsTypes::SPIRAL) {}
 
 }  // namespace Quillet::Scripts::Items

@@ -8,8 +8,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(ItemStriped);
-
 namespace {
 bool IsStriped(const Item* i) {
   return i && (i->currentType == ItemsTypes::VERTICAL_STRIPED || i->currentType == ItemsTypes::HORIZONTAL_STRIPED);

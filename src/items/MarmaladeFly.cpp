@@ -20,8 +20,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(MarmaladeFly);
-
 using Blocks::Square;
 using platform::Vector3;
 

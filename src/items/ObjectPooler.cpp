@@ -10,9 +10,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(PoolBehaviour);
-GD_REGISTER_COMPONENT(ObjectPooler);
-
 platform::Ref<ObjectPooler> ObjectPooler::Instance;
 
 namespace {

@@ -7,8 +7,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(PlusFiveBonus);
-
 void PlusFiveBonus::Awake() {
   if (!sprite) sprite = &gameObject();
 }

@@ -77,8 +77,6 @@ std::optional<PoolerScriptable> PoolerScriptable::Load(platform::ContentErrors* 
   return FromJson(*j, std::string(kResourcePath) + ".json", e);
 }
 
-namespace {
-
 // The pool settings, when the content has them: well formed, one entry per template
 // name, and an entry (that may expand) for every kind the cells ask the pool for.
 void CheckPoolSettings(platform::ContentErrors& errs) {
@@ -105,9 +103,5 @@ void CheckPoolSettings(platform::ContentErrors& errs) {
     if (!expands(name))
       errs.Add(file, "itemsToPool", "no entry that may expand for templates named '" + name + "' (cells ask the pool for it)");
 }
-
-GD_REGISTER_CONTENT_CHECK(PoolSettings, &CheckPoolSettings);
-
-}  // namespace
 
 }  // namespace Quillet::Scripts::Items

@@ -41,4 +41,7 @@ struct PoolerScriptable {
                                                   platform::ContentErrors& errs);
 };
 
+// The content check of the pool settings record (levels check).
+void CheckPoolSettings(platform::ContentErrors& errs);
+
 }  // namespace Quillet::Scripts::Items

@@ -16,9 +16,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(itemTimeBomb);
-GD_REGISTER_COMPONENT(BombFailedAnimation);
-
 using Core::LevelManager;
 using platform::Vector3;
 

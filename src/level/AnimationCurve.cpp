@@ -94,7 +94,6 @@ AnimationCurve AnimationCurve::Load(const std::string& path) {
   return FromJson(*j, path + ".json", &errs);
 }
 
-namespace {
 // The falling curve is optional (items then fall at a steady speed), so only a file that
 // is there is checked.
 void CheckFallingCurve(platform::ContentErrors& errs) {
@@ -102,8 +101,6 @@ void CheckFallingCurve(platform::ContentErrors& errs) {
   if (!platform::Resources::Exists(kPath)) return;
   if (auto j = platform::Resources::LoadJson(kPath, &errs)) AnimationCurve::FromJson(*j, std::string(kPath) + ".json", &errs);
 }
-}  // namespace
 
 }  // namespace Quillet::Scripts::Level
 
-GD_REGISTER_CONTENT_CHECK(FallingCurve, &Quillet::Scripts::Level::CheckFallingCurve);

@@ -35,4 +35,7 @@ class AnimationCurve {
   static AnimationCurve Load(const std::string& path);
 };
 
+// The content check of the falling curve record, when there is one (levels check).
+void CheckFallingCurve(platform::ContentErrors& errs);
+
 }  // namespace Quillet::Scripts::Level

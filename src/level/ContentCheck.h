@@ -25,6 +25,8 @@ bool RegisterContentCheck(std::string name, ContentCheckFn check);
 std::vector<std::string> ContentCheckNames();
 // Marks a top-level content folder as holding data, not templates.
 bool RegisterDataFolder(std::string folder);
+// The check of the engine's debug settings record (only a file that is there).
+void CheckDebugSettings(platform::ContentErrors& errs);
 
 // Runs every check; prints each problem as "file: field: reason" on its own line, then
 // "N problems" or "content ok (N files)". Returns the number of problems.
@@ -36,6 +38,3 @@ size_t CheckContent(platform::ContentErrors& errs);
 
 }  // namespace Quillet::Scripts::Level
 
-// Registers a check from a static initialiser: GD_REGISTER_CONTENT_CHECK(PoolSettings, &CheckPoolSettings);
-#define GD_REGISTER_CONTENT_CHECK(Name, Fn) \
-  [[maybe_unused]] static const bool gd_content_check_##Name = ::Quillet::Scripts::Level::RegisterContentCheck(#Name, Fn)

@@ -3,12 +3,11 @@
 #include "platform/DebugSettings.h"
 #include "platform/Resources.h"
 
-namespace {
+namespace Quillet::Scripts::Level {
 // The record is optional (the game runs on its defaults without it), so only a file that
 // is there is checked.
 void CheckDebugSettings(platform::ContentErrors& errs) {
   if (platform::Resources::Exists(platform::DebugSettings::kResourcePath)) platform::DebugSettings::Validate(errs);
 }
-}  // namespace
+}  // namespace Quillet::Scripts::Level
 
-GD_REGISTER_CONTENT_CHECK(DebugSettings, &CheckDebugSettings);

@@ -1,8 +1,8 @@
 #pragma once
 // The level's target object: the abstract base of every target kind, with the contract
 // its operations keep. A kind derives from TargetKind<Kind> (which supplies DeepCopy),
-// lives in Quillet::Scripts::TargetScripts and registers itself under its class name
-// with GD_REGISTER_TARGET(Kind) (TargetKinds.h).
+// lives in Quillet::Scripts::TargetScripts and is registered under its class name
+// (TargetKinds.h).
 #include "platform/Events.h"
 #include "platform/GameObject.h"
 #include "level/SubTargetContainer.h"

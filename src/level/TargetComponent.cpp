@@ -7,8 +7,6 @@
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {
 
-GD_REGISTER_COMPONENT(TargetComponent);
-
 namespace {
 // Everything here runs on the main thread.
 struct Instances {

@@ -10,8 +10,6 @@
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {
 
-GD_REGISTER_COMPONENT(TargetMono);
-
 const TargetContainer* TargetEditorScriptable::Find(std::string_view name) const {
   for (const auto& t : targets)
     if (t.name == name) return &t;

@@ -1,11 +1,7 @@
 #pragma once
 // The kind table: from the catalogue's target names to the classes that play them.
-// Each kind registers itself from its own .cpp:
-//
-//   namespace Quillet::Scripts::TargetScripts {
-//   class CollectItems : public TargetSystem::TargetKind<CollectItems> { ... };
-//   GD_REGISTER_TARGET(CollectItems);
-//   }
+// The world builder registers the game's kinds under their class names
+// (game::RegisterGameKinds); tests add their own with Register<Kind>("Kind").
 #include "level/Target.h"
 
 #include <array>
@@ -46,7 +42,3 @@ class TargetKinds {
 
 }  // namespace Quillet::Scripts::TargetScripts
 
-// Registers a target kind under its class name from a static initialiser.
-#define GD_REGISTER_TARGET(Class)                                \
-  [[maybe_unused]] static const bool gd_target_registered_##Class = \
-      ::Quillet::Scripts::TargetScripts::TargetKinds::Register<Class>(#Class)

@@ -58,4 +58,3 @@ void CheckLanguageFiles(platform::ContentErrors& errs) {
 
 }  // namespace Quillet::Scripts::Localization
 
-GD_REGISTER_CONTENT_CHECK(LanguageFiles, &::Quillet::Scripts::Localization::CheckLanguageFiles);

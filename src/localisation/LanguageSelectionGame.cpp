@@ -72,6 +72,4 @@ void LanguageSelectionGame::OnChangeLanguage() {
   dropdown.captionText = dropdown.options[size_t(dropdown.value)];
 }
 
-GD_REGISTER_COMPONENT(LanguageSelectionGame);
-
 }  // namespace Quillet::Scripts::Localization

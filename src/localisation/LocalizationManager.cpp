@@ -81,6 +81,4 @@ void LocalizationManager::Awake() {
   LoadLanguage(GetSystemLanguage(_debugSettings));
 }
 
-GD_REGISTER_COMPONENT(LocalizationManager);
-
 }  // namespace Quillet::Scripts::Localization

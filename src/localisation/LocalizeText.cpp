@@ -42,6 +42,4 @@ void LocalizeText::StopFollowing() {
 void LocalizeText::OnDisable() { StopFollowing(); }
 void LocalizeText::OnDestroy() { StopFollowing(); }
 
-GD_REGISTER_COMPONENT(LocalizeText);
-
 }  // namespace Quillet::Scripts::Localization

@@ -209,10 +209,4 @@ void CheckMapLayout(ContentErrors& errs) {
                  "no picture named \"" + layout->levels[i].scenery[k].sprite + "\"");
 }
 
-namespace {
-[[maybe_unused]] const bool kMapFolder = Level::RegisterDataFolder("Map");
-}  // namespace
-
-GD_REGISTER_CONTENT_CHECK(MapLayout, &CheckMapLayout);
-
 }  // namespace Quillet::Scripts::Map

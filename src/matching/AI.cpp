@@ -19,8 +19,6 @@
 
 namespace Quillet::Scripts {
 
-GD_REGISTER_COMPONENT(AI);
-
 platform::Ref<AI> AI::THIS;
 
 namespace {

@@ -262,7 +262,9 @@ CombineManager& SharedManager() {
   return m;
 }
 
-const bool kFinderInstalled = [] {
+}  // namespace
+
+void InstallCombinesFinder() {
   Core::LevelManager::DefaultCombinesFinder() = [](FieldBoard& f, std::vector<Items::ItemList>& all) {
     auto* lm = Core::LevelManager::THIS.get();
     if (lm && !lm->combineManager) lm->combineManager = &SharedManager();
@@ -275,8 +277,6 @@ const bool kFinderInstalled = [] {
     for (Combine* c : combines) out.push_back(c->items);
     return out;
   };
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace Quillet::Scripts::System::Combiner

@@ -91,4 +91,8 @@ class CombineManager {
 // an ingredient nor a multicolour item.
 bool CheckColor(const Item* item, const Item* nextItem);
 
+// Makes this search the one every new level controller starts with
+// (LevelManager::DefaultCombinesFinder); the world builder's registration calls it.
+void InstallCombinesFinder();
+
 }  // namespace Quillet::Scripts::System::Combiner

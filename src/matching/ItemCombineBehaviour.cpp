@@ -5,8 +5,6 @@
 
 namespace Quillet::Scripts::System::Combiner {
 
-GD_REGISTER_COMPONENT(ItemCombineBehaviour);
-
 void ItemCombineBehaviour::Configure(platform::Settings& s) {
   CombinePatterns p = CombinePatterns::Read(s);
   itemType = p.itemType;

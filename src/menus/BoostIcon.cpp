@@ -6,8 +6,6 @@
 
 namespace Quillet::Scripts::Menus {
 
-GD_REGISTER_COMPONENT(BoostIcon);
-
 void BoostIcon::Configure(platform::Settings& s) {
   std::string name;
   if (s.Read("type", name)) {

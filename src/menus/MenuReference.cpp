@@ -6,10 +6,6 @@
 
 namespace Quillet::Scripts::Menus {
 
-GD_REGISTER_COMPONENT(MenuReference);
-GD_REGISTER_COMPONENT(MenuButton);
-GD_REGISTER_COMPONENT(PreFailed);
-
 platform::Ref<MenuReference> MenuReference::THIS;
 
 namespace {

@@ -1026,8 +1026,6 @@ GameObject* Marked(GameObject* canvas, const char* name) {
 
 }  // namespace
 
-GD_REGISTER_COMPONENT(ScreenSet);
-
 platform::Ref<ScreenSet> ScreenSet::THIS;
 
 const std::vector<BoostType>& ShopBoosts() {

@@ -10,12 +10,6 @@
 
 namespace Quillet::Scripts::Menus::Ui {
 
-GD_REGISTER_COMPONENT(UiCanvas);
-GD_REGISTER_COMPONENT(HitArea);
-GD_REGISTER_COMPONENT(PointerBlocker);
-GD_REGISTER_COMPONENT(Button);
-GD_REGISTER_COMPONENT(Toggle);
-
 using platform::GameObject;
 using platform::Vector2;
 using platform::Vector3;

@@ -10,8 +10,6 @@
 
 namespace platform {
 
-GD_REGISTER_COMPONENT(Animator);
-
 // ---- Parameters ------------------------------------------------------------------------
 
 namespace {

@@ -11,8 +11,6 @@
 
 namespace platform {
 
-GD_REGISTER_COMPONENT(SoundBase);
-
 // ---- SilentAudio -------------------------------------------------------------------------
 
 double SilentAudio::Now() {

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include "platform/Log.h"
+#include "platform/Template.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,10 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() : previous_(g_current) {
+  g_current = this;
+  RegisterEngineComponents();
+}
 
 Engine::~Engine() {
   // Objects and routines go first, while this engine is still the current one.

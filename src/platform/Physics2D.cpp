@@ -8,10 +8,6 @@
 
 namespace platform {
 
-GD_REGISTER_COMPONENT(BoxCollider2D);
-GD_REGISTER_COMPONENT(CircleCollider2D);
-GD_REGISTER_COMPONENT(Rigidbody2D);
-
 namespace {
 bool InMask(int layer, int mask) {
   if (mask == Physics2D::AllLayers) return true;

@@ -11,11 +11,6 @@
 
 namespace platform {
 
-GD_REGISTER_COMPONENT(SpriteRenderer);
-GD_REGISTER_COMPONENT(LineRenderer);
-GD_REGISTER_COMPONENT(TextLabel);
-GD_REGISTER_COMPONENT(Camera);
-
 // ---- Sorting layers -------------------------------------------------------------------
 
 namespace {

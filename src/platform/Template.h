@@ -107,9 +107,10 @@ class ComponentRegistry {
   static std::vector<std::string> Names();
 };
 
-// Registers a component class under its own name from a static initialiser.
-#define GD_REGISTER_COMPONENT(Class) \
-  [[maybe_unused]] static const bool gd_registered_##Class = ::platform::ComponentRegistry::Register<Class>(#Class)
+// Registers the engine's own components (renderers, camera, colliders, animator, sound
+// table). The engine calls it when it is made; the game's kinds are registered by the
+// world builder.
+void RegisterEngineComponents();
 
 // JSON helpers for vectors and colours written as arrays.
 bool ReadVector3(const nlohmann::json& j, Vector3& out);

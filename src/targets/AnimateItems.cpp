@@ -12,8 +12,6 @@
 
 namespace Quillet::Scripts::System {
 
-GD_REGISTER_COMPONENT(AnimateItems);
-
 namespace {
 
 std::vector<platform::Ref<platform::GameObject>>& Live() {

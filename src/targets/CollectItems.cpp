@@ -8,8 +8,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(CollectItems);
-
 void CollectItems::InitTarget() {
   for (const auto& sub : subTargetContainers)
     if (sub) amount += sub->count;

@@ -6,8 +6,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(CollectMonster);
-
 void CollectMonster::InitTarget() {
   for (const auto& sub : subTargetContainers)
     if (sub) amount += sub->count;

@@ -7,8 +7,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(GoldSquare);
-
 void GoldSquare::InitTarget() {
   BlockCounts::SetFirstCount(*this, BlockCounts::CountRecords([](const Level::SquareBlocks& cell) {
     switch (cell.block) {

@@ -14,8 +14,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(Ingredients);
-
 void Ingredients::ResetFieldCounters() {
   const Core::LevelManager* lm = Core::LevelManager::THIS.get();
   fulledCountPerLevel.assign(lm ? lm->fieldBoards.size() : 0, 0);

@@ -12,8 +12,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(JellyBlock);
-
 namespace {
 
 bool IsOpen(const Blocks::Square* s) { return s && s->type != SquareTypes::NONE && !s->undestroyable; }

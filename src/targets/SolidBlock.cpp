@@ -5,8 +5,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(SolidBlock);
-
 void SolidBlock::InitTarget() {
   // A cell whose record has the block both as its block and as its obstacle counts once.
   BlockCounts::SetFirstCount(*this, BlockCounts::CountRecords([](const Level::SquareBlocks& cell) {

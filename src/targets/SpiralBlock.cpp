@@ -12,8 +12,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(SpiralBlock);
-
 namespace {
 
 // The pool's grouping object of the spirals: a child of the pool, or anywhere in the

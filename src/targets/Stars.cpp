@@ -7,8 +7,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(Stars);
-
 int Stars::GetDestinationCount() {
   const auto& level = Level::LevelData::THIS;
   return level ? level->star1 : 0;

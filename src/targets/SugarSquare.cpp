@@ -5,8 +5,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(SugarSquare);
-
 void SugarSquare::InitTarget() {
   BlockCounts::SetFirstCount(*this, BlockCounts::CountRecords([](const Level::SquareBlocks& cell) {
     return cell.block == SquareTypes::SugarSquare;

@@ -8,9 +8,6 @@
 
 namespace Quillet::Scripts::TargetScripts::TargetSystem {
 
-GD_REGISTER_COMPONENT(TargetGUI);
-GD_REGISTER_COMPONENT(TargetUIText);
-
 namespace {
 
 using Core::LevelManager;

@@ -5,8 +5,6 @@
 
 namespace Quillet::Scripts::TargetScripts {
 
-GD_REGISTER_TARGET(WireBlock);
-
 void WireBlock::InitTarget() {
   BlockCounts::SetFirstCount(*this, 2);
 }

@@ -9,8 +9,6 @@
 
 namespace Quillet::Scripts::Items {
 
-GD_REGISTER_COMPONENT(DestroyingPipeline);
-
 platform::Ref<DestroyingPipeline> DestroyingPipeline::THIS;
 
 namespace {

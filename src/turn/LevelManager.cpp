@@ -31,8 +31,6 @@
 
 namespace Quillet::Scripts::Core {
 
-GD_REGISTER_COMPONENT(LevelManager);
-
 platform::Ref<LevelManager> LevelManager::THIS;
 int LevelManager::Score = 0;
 platform::GameStateEvents LevelManager::OnMapState, LevelManager::OnEnterGame, LevelManager::OnLevelLoaded,

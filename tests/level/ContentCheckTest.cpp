@@ -26,7 +26,6 @@ bool gProbeCheckFires = false;
 void ProbeCheck(platform::ContentErrors& errs) {
   if (gProbeCheckFires) errs.Add("Scriptable/Probe.json", "speed", "must be positive");
 }
-GD_REGISTER_CONTENT_CHECK(ProbeCheck, &ProbeCheck);
 
 TEST(ContentCheck, TheShippedContentPasses) {
   platform::Resources::SetRoot(GD_CONTENT_DIR);
@@ -59,6 +58,7 @@ TEST(ContentCheck, ReportsEachProblemOnItsOwnLineAndCountsThem) {
   content.Write("Levels/Level_1", level);
   content.Write("Levels/Level_3", level_test::ProbeLevel());  // level 2 is missing
   content.Write("Items/Broken", json::parse(R"({"name": 3, "components": [{"type": "NoSuchComponent"}]})"));
+  Level::RegisterContentCheck("ProbeCheck", &ProbeCheck);
   gProbeCheckFires = true;
   std::ostringstream out;
   int problems = Level::CheckContent(out);

@@ -256,6 +256,7 @@ TEST_F(TargetMarking, TheSaveStringListsEveryCount) {
 // ---- Editing: choosing a target builds its sub-targets ----------------------------------
 
 TEST(LevelEditing, ChoosingATargetBuildsOneSubTargetPerColourOrPerTemplate) {
+  Quillet::Scripts::TargetScripts::TargetKinds::Register<level_test::ProbeTarget>("ProbeTarget");
   level_test::TempContent content;
   content.Write("Items/Item", json::parse(R"({"name": "Item", "tag": "Item",
     "components": [{"type": "IColorableComponent", "sprites": ["item_red", "item_green", "item_blue"]}],

@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 #include "level/Target.h"
 #include "level/TargetComponent.h"
+#include "level/TargetKinds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,9 +92,10 @@ class ProbeTarget : public Quillet::Scripts::TargetScripts::TargetSystem::Target
   bool IsTotalTargetReached() override { return amount < 1; }
 };
 
-// The catalogue the tests' records refer to: ProbeTarget (counting Items/Item) and a
-// kind that no class plays ("Ghost").
+// The catalogue the tests' records refer to: ProbeTarget (counting Items/Item, made a
+// kind here) and a kind that no class plays ("Ghost").
 inline void WriteProbeCatalogue(const TempContent& c) {
+  Quillet::Scripts::TargetScripts::TargetKinds::Register<ProbeTarget>("ProbeTarget");
   c.Write("Items/Item", SpriteTemplate("Item", "Item", "item_red"));
   c.Write("Levels/TargetEditorScriptable", nlohmann::json::parse(R"({
     "targets": [

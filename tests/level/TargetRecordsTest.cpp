@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace level_test {
-GD_REGISTER_TARGET(ProbeTarget);
-}
-
 namespace {
 
 using namespace Quillet::Scripts;
@@ -61,6 +57,7 @@ TEST(SubTargetContainer, IsTargetSquareLooksForASquareComponentOnTheTemplateOrAC
 }
 
 TEST(TargetKinds, CreatesByNameAndLogsTheFullClassName) {
+  TargetKinds::Register<ProbeTarget>("ProbeTarget");
   platform::LogCapture log;
   auto t = TargetKinds::Create("ProbeTarget");
   ASSERT_NE(t, nullptr);
@@ -74,7 +71,10 @@ TEST(TargetKinds, CreatesByNameAndLogsTheFullClassName) {
 
 class TargetDestroyNotification : public ::testing::Test {
  protected:
-  void SetUp() override { ProbeTarget::journal().Clear(); }
+  void SetUp() override {
+    TargetKinds::Register<ProbeTarget>("ProbeTarget");
+    ProbeTarget::journal().Clear();
+  }
   void TearDown() override { TargetComponent::SetQuitting(false); }
 
   platform::GameObject* Targeted(const std::string& name) {

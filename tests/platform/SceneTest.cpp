@@ -28,15 +28,17 @@ struct Hooks : Component {
   void OnDisable() override { g_hooks.push_back(id + ".OnDisable"); }
   void OnDestroy() override { g_hooks.push_back(id + ".OnDestroy"); }
 };
-GD_REGISTER_COMPONENT(Hooks);
 
 struct Marker : Component {};
-GD_REGISTER_COMPONENT(Marker);
 
 struct SceneFixture : ::testing::Test {
   Engine engine;
   Scene& scene = engine.scene();
-  void SetUp() override { g_hooks.clear(); }
+  void SetUp() override {
+    ComponentRegistry::Register<Hooks>("Hooks");
+    ComponentRegistry::Register<Marker>("Marker");
+    g_hooks.clear();
+  }
 };
 
 TEST_F(SceneFixture, HooksRunInTheEngineOrder) {
