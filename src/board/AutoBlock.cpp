@@ -12,8 +12,6 @@
 
 namespace Quillet::Scripts::Blocks {
 
-GD_REGISTER_COMPONENT(AutoBlock);
-
 platform::Ref<AutoBlock> AutoBlock::Instance;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "game/World.h"
 
 #include "art/Art.h"
+#include "board/AutoBlock.h"
 #include "board/FieldBoard.h"
 #include "board/LayeredBlock.h"
 #include "board/Square.h"
@@ -78,6 +79,7 @@ void RegisterGameKinds() {
   platform::RegisterEngineComponents();
   using platform::ComponentRegistry;
   ComponentRegistry::Register<Quillet::Scripts::Blocks::Square>("Square");
+  ComponentRegistry::Register<Quillet::Scripts::Blocks::AutoBlock>("AutoBlock");
   ComponentRegistry::Register<Quillet::Scripts::Blocks::SubSquare>("SubSquare");
   ComponentRegistry::Register<Quillet::Scripts::Blocks::LayeredBlock>("LayeredBlock");
   ComponentRegistry::Register<Quillet::Scripts::Blocks::ThrivingBlock>("ThrivingBlock");

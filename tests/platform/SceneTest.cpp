@@ -262,7 +262,6 @@ struct Counter : Component {
     }
   }
 };
-GD_REGISTER_COMPONENT(Counter);
 
 const char* kPooled = R"({
   "name": "Thing", "tag": "Item",
@@ -272,6 +271,7 @@ const char* kPooled = R"({
 })";
 
 TEST_F(SceneFixture, ARecycledObjectIsAFreshCloneWithANewLife) {
+  ComponentRegistry::Register<Counter>("Counter");
   Template t("Test/Pooled", nlohmann::json::parse(kPooled));
   GameObject* go = scene.Instantiate(t);
   ASSERT_NE(go, nullptr);
@@ -323,6 +323,7 @@ TEST_F(SceneFixture, ARecycledObjectIsAFreshCloneWithANewLife) {
 }
 
 TEST_F(SceneFixture, AnObjectThatLostItsTemplatesShapeIsNotRecycled) {
+  ComponentRegistry::Register<Counter>("Counter");
   Template t("Test/Pooled", nlohmann::json::parse(kPooled));
   GameObject* go = scene.Instantiate(t);
   Ref<GameObject> ref = go;
