@@ -46,6 +46,7 @@
 #include "localisation/LocalizeText.h"
 #include "map/LevelsMap.h"
 #include "map/MapLayout.h"
+#include "online/InitGoogleService.h"
 #include "matching/AI.h"
 #include "matching/CombineManager.h"
 #include "matching/ItemCombineBehaviour.h"
@@ -93,6 +94,12 @@ void RegisterGameKinds() {
   ComponentRegistry::Register<Quillet::Scripts::Menus::MenuButton>("MenuButton");
   ComponentRegistry::Register<Quillet::Scripts::Menus::PreFailed>("PreFailed");
   ComponentRegistry::Register<Quillet::Scripts::Menus::ScreenSet>("ScreenSet");
+  ComponentRegistry::Register<Quillet::Scripts::Menus::CloudLogin>("CloudLogin");
+  ComponentRegistry::Register<Quillet::Scripts::Menus::IsShowCloudButton>("IsShowCloudButton");
+  ComponentRegistry::Register<Quillet::Scripts::Menus::AnimationEventManager>("AnimationEventManager");
+  ComponentRegistry::Register<Quillet::Scripts::Menus::LoadingControl>("LoadingControl");
+  ComponentRegistry::Register<Quillet::Scripts::Menus::Exit>("Exit");
+  ComponentRegistry::Register<Quillet::Scripts::Online::InitGoogleService>("InitGoogleService");
   ComponentRegistry::Register<Quillet::Scripts::Menus::Ui::UiCanvas>("UiCanvas");
   ComponentRegistry::Register<Quillet::Scripts::Menus::Ui::HitArea>("HitArea");
   ComponentRegistry::Register<Quillet::Scripts::Menus::Ui::PointerBlocker>("PointerBlocker");

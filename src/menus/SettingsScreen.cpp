@@ -315,12 +315,6 @@ void Exit::QuitGame() {
   else platform::Log::Info("quit asked for; nothing ends this run");
 }
 
-GD_REGISTER_COMPONENT(CloudLogin);
-GD_REGISTER_COMPONENT(IsShowCloudButton);
-GD_REGISTER_COMPONENT(AnimationEventManager);
-GD_REGISTER_COMPONENT(LoadingControl);
-GD_REGISTER_COMPONENT(Exit);
-
 void BuildSettingsScreens(platform::Scene& scene) {
   MenuReference& r = MenuReference::Get();
   GameObject* canvas = Ui::Canvas();

@@ -69,6 +69,4 @@ void InitGoogleService::OnDestroy() {
   firebase_.reset();
 }
 
-GD_REGISTER_COMPONENT(InitGoogleService);
-
 }  // namespace Quillet::Scripts::Online
