@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -237,6 +238,8 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;
+  bool listedDead_ = false;
+  std::list<std::unique_ptr<GameObject>>::iterator where_;  // its entry in the scene's list
 };
 
 template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }

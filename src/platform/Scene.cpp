@@ -15,6 +15,7 @@ Scene::~Scene() { DestroyAll(); }
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject* go = objects_.back().get();
+  go->where_ = std::prev(objects_.end());
   roots_.push_back(go);
   if (parent) {
     go->transform().SetParent(parent, false);
@@ -24,7 +25,6 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 void Scene::Register(Component* c) {
-  components_.push_back(c);
   c->order_ = nextOrder_++;
   for (auto& [type, list] : typeLists_)
     if (void* t = list.cast(c)) list.matches.push_back({c, t, c->order_});
@@ -33,9 +33,10 @@ void Scene::Register(Component* c) {
 }
 
 void Scene::Seed(TypeList& list) const {
-  for (Component* c : components_)
-    if (c->IsAlive())
-      if (void* t = list.cast(c)) list.matches.push_back({c, t, c->order_});
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (c->IsAlive())
+        if (void* t = list.cast(c.get())) list.matches.push_back({c.get(), t, c->order_});
   // Components the pool rebuilt stand later in creation order than where they were made.
   std::stable_sort(list.matches.begin(), list.matches.end(),
                    [](const Match& a, const Match& b) { return a.order < b.order; });
@@ -160,6 +161,7 @@ void Scene::DestroyTree(GameObject* go) {
     c->MarkDead();
   }
   go->MarkDead();
+  Died(go);
   anyDead_ = true;
   auto children = go->transform_.children_;
   for (GameObject* c : children) DestroyTree(c);
@@ -275,7 +277,6 @@ void Scene::FlushDestroyed() {
   if (!anyDead_) return;
   anyDead_ = false;
   auto dead = [](Component* c) { return !c->IsAlive(); };
-  std::erase_if(components_, dead);
   for (auto& [type, list] : typeLists_) {
     std::erase_if(list.matches, [](const Match& m) { return !Current(m); });
     list.stale = 0;
@@ -295,7 +296,9 @@ void Scene::FlushDestroyed() {
     std::erase_if(o->transform_.children_, [](GameObject* g) { return !g->IsAlive(); });
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });
   }
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); });
+  auto gone = std::move(dead_);
+  dead_.clear();
+  for (GameObject* g : gone) objects_.erase(g->where_);
 }
 
 void Scene::DestroyAll() {
@@ -304,9 +307,11 @@ void Scene::DestroyAll() {
     for (GameObject* g : roots) Destroy(g);
   }
   anyDead_ = true;
-  for (auto& o : objects_) o->MarkDead();
-  for (Component* c : components_) c->MarkDead();
-  components_.clear();
+  for (auto& o : objects_) {
+    o->MarkDead();
+    for (auto& c : o->components_) c->MarkDead();
+  }
+  dead_.clear();
   typeLists_.clear();
   fixedList_.clear();
   updateList_.clear();
@@ -590,6 +595,7 @@ void Scene::Retire(GameObject& go) {
       c->MarkDead();
     }
   go.MarkDead();
+  Died(&go);
   anyDead_ = true;
   for (GameObject* child : go.transform_.children_) Retire(*child);
 }

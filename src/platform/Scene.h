@@ -97,9 +97,14 @@ class Scene {
   void Retire(GameObject& go);
   GameObject* Instantiate(const Template& t, const Vector3* position, float rotation, Transform* parent);
 
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  // In creation order; an object leaves through its own entry, so removing the dead
+  // touches only them.
+  std::list<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> dead_;
+  void Died(GameObject* go) {
+    if (!go->listedDead_) go->listedDead_ = true, dead_.push_back(go);
+  }
   std::vector<GameObject*> roots_;
-  std::vector<Component*> components_;     // in creation order; dead ones removed at flush
   // Per class looked up: the matching components with their pointer as that class, in
   // creation order. An entry whose place (order) is no longer the component's is left
   // over from before the pool rebuilt it and is skipped.
