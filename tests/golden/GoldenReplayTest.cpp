@@ -4,6 +4,8 @@
 // scripts/golden.sh and says so in its commit.
 #include <gtest/gtest.h>
 
+#include "ProgramOutput.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -16,17 +18,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ProgramOutput;
 
-std::string RunProgram(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  status = ::pclose(p);
-  return out;
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> out;
@@ -60,7 +54,7 @@ TEST_P(GoldenReplay, PrintsTheRecordedLines) {
     scenario = fs::path(GD_SCENARIO_DIR) / (name.substr(9) + ".json");
   }
   int status = -1;
-  const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+  const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                          scenario.string() + " 2>/dev/null",
                                      status);
   if (!tmp.empty()) fs::remove(tmp);

@@ -1,6 +1,8 @@
 // The replay command end to end: the built program plays a small scenario twice and
 // prints the same JSON lines both times.
 #include <gtest/gtest.h>
+
+#include "ProgramOutput.h"
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -13,17 +15,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ProgramOutput;
 
-std::string RunProgram(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  status = ::pclose(p);
-  return out;
-}
+namespace fs = std::filesystem;
 
 std::vector<nlohmann::json> Lines(const std::string& text) {
   std::vector<nlohmann::json> out;
@@ -51,8 +45,8 @@ TEST(Replay, PlaysAScenarioTheSameWayTwice) {
   const std::string cmd = std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                           scenario.string() + " 2>/dev/null";
   int s1 = -1, s2 = -1;
-  const std::string first = RunProgram(cmd, s1);
-  const std::string second = RunProgram(cmd, s2);
+  const std::string first = ProgramOutput(cmd, s1);
+  const std::string second = ProgramOutput(cmd, s2);
   fs::remove_all(dir);
   ASSERT_EQ(s1, 0);
   ASSERT_EQ(s2, 0);
@@ -86,7 +80,7 @@ TEST(Replay, RefusesABadScenario) {
   const fs::path scenario = dir / "scenario.json";
   std::ofstream(scenario) << R"({"levelNum": 1, "board": ["0o 1o"], "moves": []})";
   int status = -1;
-  const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+  const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                   scenario.string() + " 2>/dev/null",
                               status);
   fs::remove_all(dir);
@@ -104,7 +98,7 @@ TEST(Replay, ShippedLevelOneIsWonByItsMoveListAndLostWhenTheMovesRunOut) {
   for (const Case& c : {Case{"level1-win.json", "Win"}, Case{"level1-lose.json", "GameOver"}}) {
     SCOPED_TRACE(c.file);
     int status = -1;
-    const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+    const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                            GD_SCENARIO_DIR + "/" + c.file + " 2>/dev/null",
                                        status);
     ASSERT_EQ(status, 0);
@@ -131,7 +125,7 @@ TEST(Replay, TheBotPlaysAShippedScoreLevelToItsEnd) {
   const fs::path scenario = dir / "scenario.json";
   std::ofstream(scenario) << R"({"levelNum": 6, "seed": 1, "moves": "bot"})";
   int status = -1;
-  const std::string out = RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+  const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                          scenario.string() + " 2>/dev/null",
                                      status);
   fs::remove_all(dir);
@@ -164,7 +158,7 @@ TEST(Replay, AGoldLevelOfEachShapeIsWonOnlyOnceItsPieceIsReleased) {
       "seed": 3, "moves": "bot"
     })";
     int status = -1;
-    const auto lines = Lines(RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+    const auto lines = Lines(ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                             scenario.string() + " 2>/dev/null",
                                         status));
     ASSERT_EQ(status, 0);
@@ -187,7 +181,7 @@ TEST(Replay, ATimeLevelsLimitRisesWhenATimeBonusIsCollected) {
   const fs::path scenario = fs::temp_directory_path() / ("gd-replay-time-" + std::to_string(::getpid()) + ".json");
   std::ofstream(scenario) << R"({"levelNum": 2, "seed": 1, "moves": "bot", "botMoves": 12})";
   int status = -1;
-  const auto lines = Lines(RunProgram(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+  const auto lines = Lines(ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                           scenario.string() + " 2>/dev/null",
                                       status));
   fs::remove(scenario);
