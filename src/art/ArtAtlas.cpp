@@ -106,6 +106,8 @@ void AddSprites(AtlasBuilder& b) {
   b.Add("progress_bar", [] { return PaintProgress(false); }, bar);
   b.Add("progress_fill", [] { return PaintProgress(true); }, bar);
   b.Add("white", [] { return PaintWhite(); }, ui);
+  const SpriteOptions ring{.pixelsPerUnit = kUiPpu, .border = {30, 30, 30, 30}};
+  b.Add("focus_ring", [] { return PaintFocusRing(); }, ring);
 }
 
 void RegisterAtlasContents() {

@@ -62,6 +62,7 @@ platform::Canvas PaintWheel();
 platform::Canvas PaintWheelPointer();
 platform::Canvas PaintProgress(bool fill);
 platform::Canvas PaintWhite();
+platform::Canvas PaintFocusRing();
 platform::Canvas PaintCollectItems();
 platform::Canvas PaintIngredientsIcon();
 platform::Canvas PaintTick();

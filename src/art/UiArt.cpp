@@ -359,6 +359,16 @@ Canvas PaintProgress(bool fill) {
   return c;
 }
 
+// A bright rounded frame with a dark edge, sliced: the keyboard's focus mark, the
+// field's cursor and the selected item's mark (tinted by their users).
+Canvas PaintFocusRing() {
+  Canvas c(96, 96);
+  Shape frame = Shape::RoundedRect({6, 6}, {90, 90}, 20);
+  c.Fill(frame.Outline(11.f, 0.f), Color{0.1f, 0.05f, 0.2f, 0.55f});
+  c.Fill(frame.Outline(6.f, 0.f), Color::white());
+  return c;
+}
+
 Canvas PaintWhite() {
   Canvas c(4, 4);
   c.Clear(Color::white());

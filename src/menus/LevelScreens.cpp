@@ -2,6 +2,8 @@
 #include "turn/LevelScreens.h"
 
 #include "menus/MenuReference.h"
+#include "menus/Navigation.h"
+#include "menus/Screens.h"
 #include "menus/Ui.h"
 #include "turn/LevelManager.h"
 
@@ -68,5 +70,11 @@ bool PreFailedIsBomb() {
 }
 
 bool PointerConsumed() { return Menus::Ui::PointerConsumed(); }
+
+bool KeysTaken() { return Menus::KeysTaken(); }
+
+void Back() {
+  if (Menus::ScreenSet::THIS) Menus::ScreenSet::Back();
+}
 
 }  // namespace Quillet::Scripts::Core::screens

@@ -1,6 +1,8 @@
 #include "menus/Screens.h"
 #include "level/PrefKeys.h"
 #include "menus/BoostIcon.h"
+#include "menus/Navigation.h"
+#include "turn/SwapPicker.h"
 
 #include "level/LevelData.h"
 #include "economy/StoredValues.h"
@@ -478,7 +480,6 @@ class PauseScreen : public platform::Component {
   }
 
   void OnEnable() override {
-    openedFrame_ = platform::Engine::Current().time().frameCount;
     // Play stands still under the menu; a turn in progress is frozen rather than cut.
     SetTimeScale(0);
     LevelManager* lm = Lm();
@@ -494,19 +495,11 @@ class PauseScreen : public platform::Component {
     LevelManager* lm = Lm();
     if (paused_ && lm && lm->gameStatus() == GameState::Pause) lm->gameStatus(GameState::Playing);
     paused_ = false;
-    closedFrame_ = platform::Engine::Current().time().frameCount;
   }
-
-  // The frame the menu was last closed in (the back key's release closes it and must not
-  // open it again in the same frame).
-  static uint64_t closedFrame_;
-  static uint64_t openedFrame_;
 
  private:
   bool paused_ = false;
 };
-uint64_t PauseScreen::closedFrame_ = ~uint64_t(0);
-uint64_t PauseScreen::openedFrame_ = ~uint64_t(0);
 
 class PreFailedScreen : public platform::Component {
  public:
@@ -1145,31 +1138,57 @@ bool ScreenSet::AnyMenuShown() {
                MenuReference::IsShown(s->exitPanel));
 }
 
-bool ScreenSet::Back() {
+void ScreenSet::ForEachPopup(const std::function<void(GameObject*, std::string_view)>& f) {
   MenuReference& r = MenuReference::Get();
   ScreenSet* s = THIS.get();
-  if (s && MenuReference::IsShown(s->confirm)) return MenuReference::Press(s->confirm.get(), "No");
-  if (s && MenuReference::IsShown(s->exitPanel)) {
-    // The release that showed the question leaves it up.
-    const Exit* exit = s->exitPanel->scene().FindObjectOfType<Exit>();
-    if (exit && exit->shownFrame == platform::Engine::Current().time().frameCount) return true;
-    return MenuReference::Press(s->exitPanel.get(), "Cancel");
+  GameObject* none = nullptr;
+  const std::pair<GameObject*, std::string_view> popups[] = {
+      {r.Loading.get(), ""},
+      {s ? s->exitPanel.get() : none, "Cancel"},
+      {s ? s->confirm.get() : none, "No"},
+      {r.CloudPrefs.get(), "-"},  // hidden as it stands
+      {r.Reward.get(), "Close"},
+      {r.Settings.get(), "Close"},
+      {r.GemsShop.get(), "Close"},
+      {r.LifeShop.get(), "Close"},
+      {s ? s->boostShop.get() : none, "Close"},
+      {s ? s->wheel.get() : none, "Close"},
+      {r.Daily.get(), "Close"},
+      {r.Pause.get(), "Resume"},
+      {r.MenuPlay.get(), "Close"},
+      // Giving up costs a life and the end screens lead on: the back key leaves them be.
+      {r.PreFailedMenu.get(), ""},
+      {r.MenuFailed.get(), ""},
+      {r.MenuComplete.get(), ""}};
+  for (const auto& [root, back] : popups)
+    if (root) f(root, back);
+}
+
+bool ScreenSet::Back() {
+  ScreenSet* s = THIS.get();
+  const uint64_t frame = platform::Engine::Current().time().frameCount;
+  if (s && s->backFrame_ == frame) return s->backDone_;
+  bool done = false;
+  if (GameObject* top = KeyNavigation::TopPopup()) {
+    std::string_view back;
+    ForEachPopup([&](GameObject* root, std::string_view b) {
+      if (root == top) back = b;
+    });
+    // A pop-up without a way back keeps the key, so nothing opens under it.
+    if (back == "-") MenuReference::ShowMenu(top, false);
+    done = back.empty() || back == "-" || MenuReference::Press(top, back);
+  } else if (LevelManager* lm = Lm(); lm && (lm->gameStatus() == GameState::Playing || lm->gameStatus() == GameState::Tutorial)) {
+    if (!lm->picker().Clear()) MenuReference::ShowMenu(Role(&MenuReference::Pause), true);
+    done = true;
+  } else if (LevelManager::GetGameStatus() == GameState::Map && s && s->exitPanel) {
+    s->exitPanel->SetActive(true);
+    done = true;
   }
-  if (MenuReference::IsShown(r.CloudPrefs)) {
-    MenuReference::ShowMenu(r.CloudPrefs.get(), false);
-    return true;
+  if (s) {
+    s->backFrame_ = frame;
+    s->backDone_ = done;
   }
-  if (MenuReference::IsShown(r.Settings)) return MenuReference::Press(r.Settings.get(), "Close");
-  if (MenuReference::IsShown(r.Reward)) return MenuReference::Press(r.Reward.get(), "Close");
-  for (GameObject* shop : {r.GemsShop.get(), r.LifeShop.get(), s ? s->boostShop.get() : nullptr})
-    if (shop && shop->activeInHierarchy()) return MenuReference::Press(shop, "Close");
-  if (MenuReference::IsShown(r.Pause)) return MenuReference::Press(r.Pause.get(), "Resume");
-  if (MenuReference::IsShown(r.MenuPlay)) return MenuReference::Press(r.MenuPlay.get(), "Close");
-  if (LevelManager::GetGameStatus() == GameState::Playing && !AnyMenuShown()) {
-    MenuReference::ShowMenu(r.Pause.get(), true);
-    return true;
-  }
-  return false;
+  return done;
 }
 
 void ScreenSet::AskForPendingPurchase() {
@@ -1197,12 +1216,6 @@ void ScreenSet::Update() {
   if (lm && lm->gratzWords.empty())
     for (const char* name : {"Gratz1", "Gratz2", "Gratz3", "Gratz4"})
       if (GameObject* w = scene().Find(name, true)) lm->gratzWords.push_back(w);
-  if (platform::Input::GetKeyUp(platform::KeyCode::Escape)) {
-    const uint64_t frame = platform::Engine::Current().time().frameCount;
-    // The level controller may have opened the pause on this very release.
-    if (PauseScreen::openedFrame_ != frame && Back()) backHandledFrame = frame;
-    backFrame_ = frame;
-  }
 }
 
 // Once a session, when the map has stood a second with no pop-up on it and the clock has
@@ -1218,20 +1231,12 @@ void ScreenSet::OfferDaily() {
     MenuReference::ShowMenu(Role(&MenuReference::Daily), true);
 }
 
-void ScreenSet::LateUpdate() {
-  // The level controller opens the pause on the back key's release too: a release that
-  // just closed the pause leaves it closed.
-  MenuReference& r = MenuReference::Get();
-  const uint64_t frame = platform::Engine::Current().time().frameCount;
-  if (backFrame_ == frame && PauseScreen::closedFrame_ == frame && MenuReference::IsShown(r.Pause))
-    MenuReference::ShowMenu(r.Pause.get(), false);
-}
-
 ScreenSet& BuildScreens(platform::Scene& scene) {
   if (ScreenSet* s = ScreenSet::THIS.get()) return *s;
   MenuReference& r = MenuReference::Get();
   GameObject* canvas = Ui::Canvas();
   Ui::UiPointer::Instance();
+  KeyNavigation::Instance();
   auto* set = canvas->AddComponent<ScreenSet>();
 
   Screen<LevelStartScreen>(r.MenuPlay.get());

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform { class Scene; }
@@ -60,13 +61,10 @@ class ScreenSet : public platform::Component {
   platform::Ref<platform::GameObject> hud, mapBar, boostShop, confirm, wheel;
   // The quit confirmation (SettingsScreen.h).
   platform::Ref<platform::GameObject> exitPanel;
-  // The frame in which the back key last closed or opened something.
-  uint64_t backHandledFrame = ~uint64_t(0);
 
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
-  void LateUpdate() override;
 
   // The player's store, as the economy controller (InitScript) keeps it: the screens
   // only read it and call the economy's operations (with none, nothing is spent).
@@ -90,14 +88,24 @@ class ScreenSet : public platform::Component {
   static void ShowShop(platform::GameObject* shop);
   // Whether any pop-up menu (not the in-game panel or the map bar) is shown.
   static bool AnyMenuShown();
-  // The back key: closes the top pop-up, or pauses play. True when it did something.
+  // The back key: the top-most pop-up closes through its own close button (one with
+  // none, such as the failed or complete screen, keeps it); with none, a selection on
+  // the field is dropped, else play pauses, and on the bare map the quit question opens.
+  // Runs at most once a frame (the level controller's back binding and the screens may
+  // both ask). True when it did something.
   static bool Back();
+  // Every pop-up with the button the back key presses on it (empty: none), roughly from
+  // the top: the loading screen, the quit question, the confirmation, the cloud dialog,
+  // the reward, the settings, the shops, the wheel, the daily reward, the pause, the
+  // level start, the pre-failed, failed and complete screens.
+  static void ForEachPopup(const std::function<void(platform::GameObject*, std::string_view back)>& f);
 
  private:
   void OfferDaily();
   bool dailyOffered_ = false;
   float mapIdle_ = 0;
   uint64_t backFrame_ = ~uint64_t(0);
+  bool backDone_ = false;
   // A purchase of the local store waiting for the player: the confirm screen asks.
   void AskForPendingPurchase();
 

@@ -292,19 +292,6 @@ platform::Routine LoadingControl::Countdown(platform::Ref<LoadingControl> self) 
 
 std::function<void()> Exit::QuitApplication;
 
-void Exit::Update() {
-  GameObject* panel = exitPanel.get();
-  if (!panel || panel->activeSelf()) return;
-  if (!platform::Input::GetKeyUp(platform::KeyCode::Escape) && !platform::Input::GetKeyUp(platform::KeyCode::Home)) return;
-  // The back key closes pop-ups and pauses play first; only on the bare map it asks to quit.
-  if (LevelManager::GetGameStatus() != GameState::Map || ScreenSet::AnyMenuShown()) return;
-  const uint64_t frame = platform::Engine::Current().time().frameCount;
-  if (ScreenSet* set = ScreenSet::THIS.get(); set && set->backHandledFrame == frame) return;
-  platform::Log::Info("yesh");
-  panel->SetActive(true);
-  shownFrame = frame;
-}
-
 void Exit::CencelQuit() {
   if (GameObject* panel = exitPanel.get()) panel->SetActive(false);
 }

@@ -62,20 +62,17 @@ class LoadingControl : public platform::Component {
   static platform::Routine Countdown(platform::Ref<LoadingControl> self);
 };
 
-// The quit confirmation: the back key on the map (nothing else open) shows exitPanel.
+// The quit confirmation: the back key on the map (nothing else open, ScreenSet::Back)
+// shows exitPanel.
 class Exit : public platform::Component {
  public:
   // Ends the program; the window sets it. Empty: only logged.
   static std::function<void()> QuitApplication;
 
   platform::Ref<platform::GameObject> exitPanel;
-  void Update() override;
   void CencelQuit();
   // Signs out of the game services and the authentication, then quits.
   void QuitGame();
-  // The frame the panel was last shown in (the back key's release that showed it must
-  // not close it again).
-  uint64_t shownFrame = ~uint64_t(0);
 };
 
 // Builds the four screens (once) under the menus' root.

@@ -27,7 +27,11 @@ const std::array<std::string, kKeys>& Names() {
         {KeyCode::LeftControl, "LeftControl"}, {KeyCode::RightControl, "RightControl"},
         {KeyCode::LeftAlt, "LeftAlt"},     {KeyCode::RightAlt, "RightAlt"},     {KeyCode::Minus, "Minus"},
         {KeyCode::Equals, "Equals"},       {KeyCode::Comma, "Comma"},           {KeyCode::Period, "Period"},
-        {KeyCode::Slash, "Slash"},         {KeyCode::Home, "Home"}};
+        {KeyCode::Slash, "Slash"},         {KeyCode::Home, "Home"},             {KeyCode::PadUp, "PadUp"},
+        {KeyCode::PadDown, "PadDown"},     {KeyCode::PadLeft, "PadLeft"},       {KeyCode::PadRight, "PadRight"},
+        {KeyCode::PadA, "PadA"},           {KeyCode::PadB, "PadB"},             {KeyCode::PadX, "PadX"},
+        {KeyCode::PadY, "PadY"},           {KeyCode::PadStart, "PadStart"},     {KeyCode::PadBack, "PadBack"},
+        {KeyCode::PadLeftShoulder, "PadLeftShoulder"}, {KeyCode::PadRightShoulder, "PadRightShoulder"}};
     for (auto& [k, s] : rest) n[size_t(k)] = s;
     return n;
   }();
@@ -313,6 +317,32 @@ bool Input::anyKeyUp() {
   if (!in) return false;
   auto any = [](const auto& a) { return std::find(a.begin(), a.end(), true) != a.end(); };
   return any(in->keyUp_) || any(in->up_);
+}
+
+namespace {
+// The keys of an action; Shift turns Tab into Previous.
+bool ActionKeys(NavAction a, bool (*pressed)(KeyCode)) {
+  const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  switch (a) {
+    case NavAction::Up: return pressed(KeyCode::UpArrow) || pressed(KeyCode::PadUp);
+    case NavAction::Down: return pressed(KeyCode::DownArrow) || pressed(KeyCode::PadDown);
+    case NavAction::Left: return pressed(KeyCode::LeftArrow) || pressed(KeyCode::PadLeft);
+    case NavAction::Right: return pressed(KeyCode::RightArrow) || pressed(KeyCode::PadRight);
+    case NavAction::Select: return pressed(KeyCode::Space) || pressed(KeyCode::Return) || pressed(KeyCode::PadA);
+    case NavAction::Back: return pressed(KeyCode::Escape) || pressed(KeyCode::PadB) || pressed(KeyCode::PadBack);
+    case NavAction::Next: return (pressed(KeyCode::Tab) && !shift) || pressed(KeyCode::PadRightShoulder);
+    case NavAction::Previous: return (pressed(KeyCode::Tab) && shift) || pressed(KeyCode::PadLeftShoulder);
+    case NavAction::Pause: return pressed(KeyCode::PadStart);
+  }
+  return false;
+}
+}  // namespace
+
+bool Input::GetActionDown(NavAction a) {
+  return ActionKeys(a, [](KeyCode k) { return Input::GetKeyDown(k); });
+}
+bool Input::GetActionUp(NavAction a) {
+  return ActionKeys(a, [](KeyCode k) { return Input::GetKeyUp(k); });
 }
 
 Vector2Int Input::screenSize() {

@@ -38,13 +38,24 @@ enum class KeyCode : uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Minus, Equals, Comma, Period, Slash,
   Home,
+  // A game controller's buttons (the window backend reads them through SDL's game
+  // controller layer; the left stick pushed far enough is the d-pad).
+  PadUp, PadDown, PadLeft, PadRight, PadA, PadB, PadX, PadY, PadStart, PadBack, PadLeftShoulder, PadRightShoulder,
   Count
 };
 
 // "W", "w", "Escape", "Return", "Space", "Alpha1" or "1", "F5", "LeftArrow" or "Left", ...;
-// "AC Back" (a phone's back button) is Escape. KeyCode::None when the name is unknown.
+// "AC Back" (a phone's back button) is Escape; controller buttons are "PadA", "PadUp", ...
+// KeyCode::None when the name is unknown.
 KeyCode KeyFromName(std::string_view name);
 std::string_view KeyName(KeyCode key);
+
+// What keys and controller buttons mean to the game's screens and field, the same
+// everywhere: Up/Down/Left/Right are the arrows and the d-pad (or stick), Select is
+// Space, Return and A, Back is Escape (also a phone's back button), B and the controller's
+// Back, Next and Previous are Tab and Shift+Tab or the shoulder buttons, Pause is the
+// controller's Start.
+enum class NavAction : uint8_t { Up, Down, Left, Right, Select, Back, Next, Previous, Pause };
 
 struct InputEvent {
   enum class Type : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
@@ -182,6 +193,9 @@ class Input : public EngineModule {
   static bool anyKey();                        // any key or mouse button held
   static bool anyKeyDown();
   static bool anyKeyUp();                      // any key or mouse button released this frame
+  // A navigation action pressed this frame (see NavAction), or released this frame.
+  static bool GetActionDown(NavAction action);
+  static bool GetActionUp(NavAction action);
 
   // ---- Screen ----
   static Vector2Int screenSize();

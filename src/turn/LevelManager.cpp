@@ -1,4 +1,5 @@
 #include "turn/LevelManager.h"
+#include "turn/SwapPicker.h"
 
 #include "level/PrefKeys.h"
 #include "board/FieldBoard.h"
@@ -349,6 +350,7 @@ void LevelManager::ActivatedBoost(BoostType b) {
 void LevelManager::Update() {
   if (DebugSettings.enableHotkeys) HandleDeveloperKeys();
   HandleTouches();
+  picker().ShowMarks();
   UpdateFieldClip();
 }
 
@@ -376,9 +378,8 @@ void LevelManager::HandleDeveloperKeys() {
     if (GameStatus != GameState::Map) gameStatus(GameState::PrepareGame);
   }
   if (Input::GetKeyDown(DebugSettings.SubSwitchKey())) gameStatus(GameState::ChangeSubLevel);
-  if (Input::GetKeyUp(DebugSettings.BackKey())) {
-    if (GameStatus == GameState::Playing) screens::Show(screens::Menu::Pause, true);
-  }
+  // The back binding does what the back key does: the top pop-up closes first.
+  if (Input::GetKeyUp(DebugSettings.BackKey())) screens::Back();
 }
 
 void LevelManager::HandleTouches() {
@@ -386,14 +387,61 @@ void LevelManager::HandleTouches() {
   // A press on a button or a pop-up is the interface's, never an item drag.
   if (platform::Input::GetMouseButtonDown(0) && !screens::PointerConsumed()) {
     const Vector3 p = Item::GetMousePosition();
+    pressedAt_ = {p.x, p.y};
+    picker().HideCursor();
+    lastTouchedItem.reset();
     PressAt({p.x, p.y});
   }
   if (platform::Input::GetMouseButtonUp(0)) {
-    if (Item* it = lastTouchedItem.get()) {
+    Item* it = lastTouchedItem.get();
+    if (it) {
       it->dragThis = false;
       it->switchDirection = {};
     }
+    if (!screens::PointerConsumed()) {
+      const Vector3 p = Item::GetMousePosition();
+      picker().Released(it, (platform::Vector2{p.x, p.y} - pressedAt_).magnitude());
+    }
   }
+  // Keys play the field only while no pop-up or bar button has them.
+  if (!screens::KeysTaken()) picker().Keys();
+}
+
+SwapPicker& LevelManager::picker() {
+  if (!picker_) picker_ = std::make_unique<SwapPicker>(*this);
+  return *picker_;
+}
+
+bool LevelManager::MayTouch(const Item& item) const {
+  if (tutorialTime && !item.tutorialUsableItem) return false;
+  if (DragBlocked()) return false;
+  if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return false;
+  // Once the target is reached the remaining moves are being turned into bonuses: a swap
+  // now would cost a move the level no longer has.
+  if (IsAfterTargetReached) return false;
+  // With the last move or second spent the level is only waiting for its turn end (up to
+  // 4 s) to decide; a swap in that time would take the limit below zero.
+  return !levelData || levelData->limit > 0;
+}
+
+bool LevelManager::FireArmedBoost(Item& item) {
+  const BoostType armed = ActivatedBoost();
+  const bool plain = item.currentType != ItemsTypes::MULTICOLOR && item.currentType != ItemsTypes::INGREDIENT;
+  if ((armed != BoostType::ExplodeArea && armed != BoostType::Bomb) || !plain) return false;
+  PlaySound(armed == BoostType::ExplodeArea ? "boostBomb" : "boostColorReplace");
+  DragBlocked(true);
+  auto t = platform::Resources::LoadTemplate(armed == BoostType::ExplodeArea ? "Boosts/area_explosion"
+                                                                             : "Boosts/simple_explosion");
+  if (t) {
+    if (platform::GameObject* fx = scene().Instantiate(*t, item.transform().position(), item.transform().rotation())) {
+      if (auto* sr = fx->GetComponentInChildren<platform::SpriteRenderer>(true)) sr->sortingOrder = 4;
+      if (auto* blast = fx->GetComponent<Items::BoostExplosion>()) blast->square = item.square;
+    }
+  } else {
+    platform::Log::Warn("booster effect template missing");
+  }
+  ActivatedBoost(BoostType::None);
+  return true;
 }
 
 LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
@@ -409,37 +457,17 @@ LevelManager::Item* LevelManager::PressAt(platform::Vector2 point) {
     const float dist = d.x * d.x + d.y * d.y;
     if (!item || dist < best) item = candidate, best = dist;
   }
-  if (!item) return nullptr;
+  if (!item) {
+    picker().PressedOff();
+    return nullptr;
+  }
   lastTouchedItem = item;
-  if (tutorialTime && !item->tutorialUsableItem) return nullptr;
-  if (DragBlocked()) return nullptr;
-  if (GameStatus != GameState::Playing && GameStatus != GameState::Tutorial) return nullptr;
-  // Once the target is reached the remaining moves are being turned into bonuses: a swap
-  // now would cost a move the level no longer has.
-  if (IsAfterTargetReached) return nullptr;
-  // With the last move or second spent the level is only waiting for its turn end (up to
-  // 4 s) to decide; a swap in that time would take the limit below zero.
-  if (levelData && levelData->limit <= 0) return nullptr;
+  if (!MayTouch(*item)) return nullptr;
   OnStartPlay.Raise();
   tutorialTime = false;
-  const BoostType armed = ActivatedBoost();
-  const bool plain = item->currentType != ItemsTypes::MULTICOLOR && item->currentType != ItemsTypes::INGREDIENT;
-  if ((armed == BoostType::ExplodeArea || armed == BoostType::Bomb) && plain) {
-    PlaySound(armed == BoostType::ExplodeArea ? "boostBomb" : "boostColorReplace");
-    DragBlocked(true);
-    auto t = platform::Resources::LoadTemplate(armed == BoostType::ExplodeArea ? "Boosts/area_explosion"
-                                                                               : "Boosts/simple_explosion");
-    if (t) {
-      if (platform::GameObject* fx = scene().Instantiate(*t, item->transform().position(), item->transform().rotation())) {
-        if (auto* sr = fx->GetComponentInChildren<platform::SpriteRenderer>(true)) sr->sortingOrder = 4;
-        if (auto* blast = fx->GetComponent<Items::BoostExplosion>()) blast->square = item->square;
-      }
-    } else {
-      platform::Log::Warn("booster effect template missing");
-    }
-    ActivatedBoost(BoostType::None);
-    return item;
-  }
+  if (FireArmedBoost(*item)) return item;
+  // The second tap of a tap-to-select swap starts no drag.
+  if (picker().Pressed(*item)) return item;
   if (item->square && item->square->CanGoOut()) {
     item->dragThis = true;
     item->mousePos = Item::GetMousePosition();

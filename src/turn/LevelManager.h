@@ -33,6 +33,8 @@ namespace Quillet::Scripts::System::Combiner { class CombineManager; }
 
 namespace Quillet::Scripts::Core {
 
+class SwapPicker;
+
 // turn interface stable
 // What the level asks of the economy (lives and boosters belong to the economy
 // controller). Each hook may be empty; the level then only counts.
@@ -208,6 +210,13 @@ class LevelManager : public platform::Component {
   void HandleDeveloperKeys();
   // A press at a world point: the item under it starts a drag (returns it, or null).
   Item* PressAt(platform::Vector2 worldPoint);
+  // Whether a touch on `item` may play now (not dragging-blocked, in play, the tutorial's
+  // item, a limit left and the target not yet reached).
+  bool MayTouch(const Item& item) const;
+  // An armed bomb booster fired on `item` (true: the touch is used up).
+  bool FireArmedBoost(Item& item);
+  // Tap-to-select and the keyboard's cursor on the field (SwapPicker.h).
+  SwapPicker& picker();
   void Update() override;
   void Start() override;
 
@@ -282,6 +291,8 @@ class LevelManager : public platform::Component {
   bool started_ = false;
   bool stateWrittenBeforeStart_ = false;
   platform::RoutineHandle ticker_;
+  std::unique_ptr<SwapPicker> picker_;
+  platform::Vector2 pressedAt_{};
 };
 
 }  // namespace Quillet::Scripts::Core

@@ -21,5 +21,9 @@ void ShowPreFailed(bool bomb);
 bool PreFailedIsBomb();
 // Whether the pointer's press belongs to a button or a pop-up rather than to the field.
 bool PointerConsumed();
+// Whether this frame's keys belong to a pop-up or a bar button rather than to the field.
+bool KeysTaken();
+// The back key: the top pop-up closes first; with none, play pauses (at most once a frame).
+void Back();
 
 }  // namespace Quillet::Scripts::Core::screens

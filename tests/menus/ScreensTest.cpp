@@ -9,7 +9,9 @@
 #include "economy/ServerTime.h"
 #include "economy/Store.h"
 #include "level/LoadingManager.h"
+#include "menus/Navigation.h"
 #include "menus/Screens.h"
+#include "turn/SwapPicker.h"
 #include "menus/Ui.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
@@ -640,6 +642,136 @@ TEST(BonusWheel, FirstSpinFreeThenPricedThenTheButtonWaitsADayAfterTheLast) {
   button->GetComponent<Spin::BonusSpinButton>()->CheckSpin();
   EXPECT_TRUE(Ui::Child(button, "Wheel")->activeSelf()) << "24 hours after the last spin";
   EXPECT_EQ(platform::PlayerPrefs::GetInt("Spinned"), 0);
+}
+
+
+// ---- Keys and the back key ------------------------------------------------------------
+
+using Quillet::Scripts::Menus::KeyNavigation;
+
+std::string Focused() {
+  Ui::Button* b = KeyNavigation::Instance().focused();
+  return b ? b->gameObject().name : "<none>";
+}
+
+// The back key closes the top-most pop-up first, however it was opened; only with none
+// left does play pause.
+TEST(BackKey, ClosesTheTopPopupFirstThenPauses) {
+  struct Case {
+    const char* what;
+    std::function<void(ScreensWorld&)> open;
+    std::function<platform::GameObject*(ScreensWorld&)> top, under;
+  };
+  const Case cases[] = {
+      {"a shop opened from the booster bar in play",
+       [](ScreensWorld& w) { ScreenSet::ShowShop(w.screens->boostShop.get()); },
+       [](ScreensWorld& w) { return w.screens->boostShop.get(); }, [](ScreensWorld&) { return nullptr; }},
+      {"the gem shop in play", [](ScreensWorld& w) { ScreenSet::ShowShop(w.menus->GemsShop.get()); },
+       [](ScreensWorld& w) { return w.menus->GemsShop.get(); }, [](ScreensWorld&) { return nullptr; }},
+      {"the question over the pause",
+       [](ScreensWorld& w) {
+         MenuReference::ShowMenu(w.menus->Pause.get(), true);
+         MenuReference::Press(w.menus->Pause.get(), "Map");
+       },
+       [](ScreensWorld& w) { return w.screens->confirm.get(); }, [](ScreensWorld& w) { return w.menus->Pause.get(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreensWorld w;
+    ASSERT_TRUE(w.OpenAndPlay());
+    c.open(w);
+    w.engine.RunFrames(1);
+    ASSERT_EQ(KeyNavigation::TopPopup(), c.top(w));
+    w.input->KeyTap("Escape");
+    w.engine.RunFrames(3);
+    EXPECT_FALSE(c.top(w)->activeInHierarchy());
+    if (platform::GameObject* under = c.under(w)) {
+      EXPECT_TRUE(under->activeInHierarchy()) << "the pop-up under it stays";
+    } else {
+      EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause)) << "no pause opened under the shop";
+      EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+    }
+  }
+}
+
+// B on a controller is the back key; with an item selected it lets the item go before it
+// pauses.
+TEST(BackKey, DropsTheSelectionBeforePausing) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  w.Tap(&w.At(2, 3)->gameObject());
+  ASSERT_TRUE(w.lm->picker().HasSelection());
+  w.input->KeyTap("PadB");
+  w.engine.RunFrames(3);
+  EXPECT_FALSE(w.lm->picker().HasSelection());
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
+  w.input->KeyTap("PadB");
+  w.engine.RunFrames(3);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Pause));
+}
+
+// A screen without a way back keeps the key: giving up costs a life, so the pre-failed
+// menu stays, and no pause opens under it.
+TEST(BackKey, LeavesThePreFailedMenuBe) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.ToPreFailed());
+  w.input->KeyTap("Escape");
+  w.engine.RunFrames(3);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->PreFailedMenu));
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
+}
+
+// Over a pop-up the keys walk its buttons and Enter presses one; the field sees none.
+TEST(MenuKeys, TheFocusWalksThePopupsButtonsAndEnterPressesOne) {
+  ScreensWorld w;
+  ASSERT_TRUE(w.OpenAndPlay());
+  MenuReference::ShowMenu(w.menus->Pause.get(), true);
+  w.engine.RunFrames(1);
+  EXPECT_EQ(Focused(), "Resume") << "the pause's main button";
+  EXPECT_FALSE(KeyNavigation::Instance().markShown()) << "no mark before a key";
+  w.input->KeyTap("Down");
+  w.engine.RunFrames(2);
+  EXPECT_TRUE(KeyNavigation::Instance().markShown());
+  EXPECT_EQ(Focused(), "Resume") << "the first key only shows the mark";
+  const std::pair<const char*, const char*> steps[] = {
+      {"Down", "Restart"}, {"Down", "Map"}, {"Down", "Sound"}, {"Right", "Music"}, {"Up", "Map"},
+      {"Tab", "Sound"},    {"PadLeftShoulder", "Map"}};
+  for (const auto& [key, expect] : steps) {
+    w.input->KeyTap(key);
+    w.engine.RunFrames(2);
+    EXPECT_EQ(Focused(), expect) << "after " << key;
+  }
+  EXPECT_EQ(w.lm->picker().cursor(), Quillet::Scripts::Core::SwapPicker::kNone) << "the field saw no key";
+  for (const char* key : {"Up", "Up"}) w.input->KeyTap(key).Wait(1);
+  w.engine.RunFrames(8);
+  ASSERT_EQ(Focused(), "Resume");
+  w.input->KeyTap("Return");
+  w.engine.RunFrames(3);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Pause));
+  EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+  EXPECT_EQ(w.lm->picker().cursor(), Quillet::Scripts::Core::SwapPicker::kNone) << "Enter was the pause's";
+
+  // With no pop-up, Tab reaches the bar: the pause button first; Enter presses it.
+  w.input->KeyTap("Tab");
+  w.engine.RunFrames(2);
+  EXPECT_EQ(Focused(), "PauseButton");
+  w.input->KeyTap("PadA");
+  w.engine.RunFrames(3);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Pause));
+}
+
+// Keys alone: the level start's Play, then the field's cursor and a swap.
+TEST(MenuKeys, ALevelIsStartedAndPlayedByKeys) {
+  ScreensWorld w;
+  ASSERT_TRUE(ScreenSet::OpenLevelStart(3));
+  w.engine.RunFrames(1);
+  EXPECT_EQ(Focused(), "Play");
+  for (const char* key : {"Return", "Return"}) w.input->KeyTap(key).Wait(2);
+  ASSERT_TRUE(w.RunUntilState(GameState::Playing));
+  for (const char* key : {"Down", "Down", "Space", "Down"}) w.input->KeyTap(key).Wait(2);
+  w.engine.RunFrames(12);
+  w.engine.RunUntil([&] { return !w.lm->DragBlocked(); }, 20.f);
+  EXPECT_EQ(w.lm->limit(), 19) << "the swap of (2,3) down was played";
 }
 
 }  // namespace

@@ -40,7 +40,74 @@ KeyCode KeyFromSdl(SDL_Keycode key) {
   }
 }
 
-SdlInput::SdlInput(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) { Measure(); }
+KeyCode PadFromSdl(SDL_GameControllerButton button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::PadRight;
+    case SDL_CONTROLLER_BUTTON_A: return KeyCode::PadA;
+    case SDL_CONTROLLER_BUTTON_B: return KeyCode::PadB;
+    case SDL_CONTROLLER_BUTTON_X: return KeyCode::PadX;
+    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::PadY;
+    case SDL_CONTROLLER_BUTTON_START: return KeyCode::PadStart;
+    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::PadBack;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::PadRightShoulder;
+    default: return KeyCode::None;
+  }
+}
+
+SdlInput::SdlInput(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  Measure();
+  // Without the controller layer the keyboard and pointer still work.
+  controllerLayer_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllerLayer_) SDL_Log("no game controllers: %s", SDL_GetError());
+}
+
+SdlInput::~SdlInput() {
+  for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+  controllers_.clear();
+  if (controllerLayer_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInput::PadPress(Input& input, SDL_JoystickID id, int source, KeyCode key, bool down) {
+  QueuedInput& q = input.queue();
+  const auto slot = std::make_pair(id, source);
+  const bool held = padHeld_.count(slot) > 0;
+  if (down == held) return;
+  // A key another source of the same controller holds is pressed and released once.
+  auto heldElsewhere = [&] {
+    return std::any_of(padHeld_.begin(), padHeld_.end(), [&](const auto& h) { return h.first != slot && h.second == key; });
+  };
+  if (down) {
+    if (!heldElsewhere()) q.KeyDown(key);
+    padHeld_[slot] = key;
+  } else {
+    padHeld_.erase(slot);
+    if (!heldElsewhere()) q.KeyUp(key);
+  }
+}
+
+void SdlInput::StickAxis(Input& input, SDL_JoystickID id, int axis, int value) {
+  if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
+  // Sources -1..-4: the two ends of each axis (y grows downwards).
+  const int negSource = x ? -1 : -3, posSource = x ? -2 : -4;
+  const KeyCode neg = x ? KeyCode::PadLeft : KeyCode::PadUp, pos = x ? KeyCode::PadRight : KeyCode::PadDown;
+  // Between the two thresholds a direction stays as it was.
+  if (value <= -kStickPress) PadPress(input, id, negSource, neg, true);
+  else if (value > -kStickRelease) PadPress(input, id, negSource, neg, false);
+  if (value >= kStickPress) PadPress(input, id, posSource, pos, true);
+  else if (value < kStickRelease) PadPress(input, id, posSource, pos, false);
+}
+
+void SdlInput::ReleasePad(Input& input, SDL_JoystickID id) {
+  std::vector<std::pair<SDL_JoystickID, int>> held;
+  for (const auto& [slot, key] : padHeld_)
+    if (id < 0 || slot.first == id) held.push_back(slot);
+  for (const auto& slot : held) PadPress(input, slot.first, slot.second, padHeld_[slot], false);
+}
 
 void SdlInput::Measure() {
   int ww = 0, wh = 0, dw = 0, dh = 0;
@@ -135,6 +202,35 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input) {
       }
       return true;
     }
+    case SDL_CONTROLLERDEVICEADDED: {
+      if (!controllerLayer_) return false;
+      SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);  // a device index here
+      if (!c) return false;
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+      if (controllers_.count(id)) SDL_GameControllerClose(c);  // already open: SDL counts the opens
+      else controllers_[id] = c;
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = controllers_.find(e.cdevice.which);  // an instance id here
+      if (it == controllers_.end()) return false;
+      ReleasePad(input, it->first);
+      SDL_GameControllerClose(it->second);
+      controllers_.erase(it);
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      if (!controllers_.count(e.cbutton.which)) return false;
+      const KeyCode k = PadFromSdl(SDL_GameControllerButton(e.cbutton.button));
+      if (k == KeyCode::None) return false;
+      PadPress(input, e.cbutton.which, e.cbutton.button, k, e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (!controllers_.count(e.caxis.which)) return false;
+      StickAxis(input, e.caxis.which, e.caxis.axis, e.caxis.value);
+      return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         SyncScreenSize(input);
@@ -157,6 +253,7 @@ void SdlInput::ReleaseAll(Input& input) {
   fingerAt_.clear();
   for (const auto& [sym, k] : keysHeld_) q.KeyUp(k);
   keysHeld_.clear();
+  ReleasePad(input, -1);
 }
 
 }  // namespace platform::sdl

@@ -7,6 +7,12 @@
 // (SDL reports them normalised to the window, so they are scaled to its drawable size).
 // Mouse events SDL makes up from touches, and touches it makes up from the mouse, are
 // skipped so nothing arrives twice. Keys go by KeyFromSdl; key repeats are not presses.
+//
+// Game controllers go through SDL's game controller layer: every controller SDL reports
+// (at start and when plugged in) is opened, its buttons become the Pad keys (PadFromSdl)
+// and its left stick the d-pad: pushed past kStickPress it presses that direction, and
+// the press ends when the stick comes back under kStickRelease. A controller unplugged
+// releases what it held.
 #include "platform/Input.h"
 
 #include <SDL.h>
@@ -17,11 +23,22 @@ namespace platform::sdl {
 
 // The Input key for an SDL key; KeyCode::None for keys the game has no name for.
 KeyCode KeyFromSdl(SDL_Keycode key);
+// The Input key for a game controller button; KeyCode::None for the ones the game ignores.
+KeyCode PadFromSdl(SDL_GameControllerButton button);
+
+inline constexpr int kStickPress = 16000;
+inline constexpr int kStickRelease = 8000;
 
 class SdlInput {
  public:
   // `renderer` tells the drawable size (null: the window's own size is used).
   SdlInput(SDL_Window* window, SDL_Renderer* renderer);
+  ~SdlInput();
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+
+  // Controllers open now.
+  size_t controllers() const { return controllers_.size(); }
 
   // Feeds one event to `input`'s queue; true when it was an input event it used.
   bool Handle(const SDL_Event& e, Input& input);
@@ -50,6 +67,13 @@ class SdlInput {
   bool buttons_[3] = {false, false, false};
   Vector2 mouse_{};
   std::map<SDL_Keycode, KeyCode> keysHeld_;
+  // Open controllers by instance id, and the Pad keys each holds down.
+  bool controllerLayer_ = false;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  std::map<std::pair<SDL_JoystickID, int>, KeyCode> padHeld_;  // (controller, button or -1..-4 stick)
+  void PadPress(Input& input, SDL_JoystickID id, int source, KeyCode key, bool down);
+  void StickAxis(Input& input, SDL_JoystickID id, int axis, int value);
+  void ReleasePad(Input& input, SDL_JoystickID id);
 };
 
 }  // namespace platform::sdl
