@@ -163,7 +163,7 @@ void SwapPicker::Keys() {
 }
 
 platform::GameObject* SwapPicker::Mark(platform::Ref<platform::GameObject>& mark, const char* name,
-                                       platform::Color tint) {
+                                       platform::Color tint, float scale) {
   Level::FieldBoard* f = lm_.field();
   if (!f) return nullptr;
   platform::GameObject* go = mark.get();
@@ -172,7 +172,7 @@ platform::GameObject* SwapPicker::Mark(platform::Ref<platform::GameObject>& mark
     go = f->scene().CreateObject(name, &f->transform());
     auto* sr = go->AddComponent<platform::SpriteRenderer>();
     sr->sprite = "focus_ring";
-    sr->size = {f->squareWidth, f->squareHeight};
+    sr->size = {f->squareWidth * scale, f->squareHeight * scale};
     sr->color = tint;
     sr->sortingLayerName = "Default";
     sr->sortingOrder = kMarkOrder;
@@ -193,21 +193,22 @@ void SwapPicker::ShowMarks() {
     selected_ = cursor_ = kNone;
     cursorShown_ = false;
   }
-  auto place = [&](platform::Ref<platform::GameObject>& mark, const char* name, platform::Color tint, Vector2Int cell,
-                   bool show) {
+  auto place = [&](platform::Ref<platform::GameObject>& mark, const char* name, platform::Color tint, float scale,
+                   Vector2Int cell, bool show) {
     Square* sq = show ? SquareAt(cell) : nullptr;
     if (!sq) {
       if (platform::GameObject* go = mark.get(); go && go->activeSelf()) go->SetActive(false);
       return;
     }
-    platform::GameObject* go = Mark(mark, name, tint);
+    platform::GameObject* go = Mark(mark, name, tint, scale);
     if (!go) return;
     const Vector3 p = sq->transform().position();
     go->transform().SetPosition({p.x, p.y, p.z - 0.5f});
     if (!go->activeSelf()) go->SetActive(true);
   };
-  place(selectMark_, "SelectionMark", kSelectedTint, selected_, HasSelection());
-  place(cursorMark_, "CursorMark", kCursorTint, cursor_, cursorShown_);
+  // The cursor's ring is a little larger, so that it shows around a selected item too.
+  place(selectMark_, "SelectionMark", kSelectedTint, 1.f, selected_, HasSelection());
+  place(cursorMark_, "CursorMark", kCursorTint, 1.12f, cursor_, cursorShown_);
 }
 
 }  // namespace Quillet::Scripts::Core

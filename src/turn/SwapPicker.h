@@ -71,7 +71,8 @@ class SwapPicker {
   void TapCell(platform::Vector2Int cell);
   platform::Vector2Int Step(platform::Vector2Int from, platform::Vector2Int dir) const;
   platform::Vector2Int Middle() const;
-  platform::GameObject* Mark(platform::Ref<platform::GameObject>& mark, const char* name, platform::Color tint);
+  platform::GameObject* Mark(platform::Ref<platform::GameObject>& mark, const char* name, platform::Color tint,
+                             float scale);
 
   LevelManager& lm_;
   platform::Vector2Int selected_ = kNone;
