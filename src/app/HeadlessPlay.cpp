@@ -10,6 +10,7 @@
 #include "menus/MenuReference.h"
 #include "platform/PlayerPrefs.h"
 #include "level/TargetKinds.h"
+#include "turn/TutorialManager.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,7 +202,7 @@ class LookaheadPolicy : public Policy {
         g.Until(
             [&] {
               const LevelManager& lm = g.lm();
-              return g.turnEnds() > ends || lm.gameStatus() != GameState::Playing || lm.IsAfterTargetReached;
+              return g.turnEnds() > ends || !InPlay(lm.gameStatus()) || lm.IsAfterTargetReached;
             },
             60.f);
         v = Value(g, targetBefore, scoreBefore);
@@ -247,6 +248,17 @@ class LookaheadPolicy : public Policy {
 
 }  // namespace
 
+bool InPlay(GameState state) { return state == GameState::Playing || state == GameState::Tutorial; }
+
+std::optional<BotMove> TutorialMove() {
+  const auto* t = Quillet::Scripts::Core::TutorialManager::THIS.get();
+  if (!t || !t->Move() || Quillet::Scripts::Core::LevelManager::GetGameStatus() != GameState::Tutorial)
+    return std::nullopt;
+  const auto& m = *t->Move();
+  const char* dir = m.to.x > m.from.x ? "right" : m.to.x < m.from.x ? "left" : m.to.y > m.from.y ? "down" : "up";
+  return BotMove{m.from.x, m.from.y, dir};
+}
+
 void EnsurePlayableTarget(const LevelData& level) {
   if (!TS::TargetKinds::Has(level.target.name)) TS::TargetKinds::Register<StandInTarget>(level.target.name);
 }
@@ -284,7 +296,7 @@ HeadlessGame::HeadlessGame(std::shared_ptr<LevelData> stored, int levelNum, uint
   lm_->gameStatus(GameState::PrepareGame);
   if (!lm_->levelData) return;
   ready_ = true;
-  Until([this] { return lm_->gameStatus() == GameState::Playing; }, 30.f);
+  Until([this] { return InPlay(lm_->gameStatus()); }, 30.f);
   if (lm_->levelData)
     for (const auto& sub : lm_->levelData->subTargetsContainers)
       if (sub && sub->count > 0) goalSubs_.push_back(sub);
@@ -345,10 +357,9 @@ bool HeadlessGame::Move(int col, int row, platform::Vector3 drag, bool& accepted
   }
   it->dragThis = false;
   if (playerPace_)
-    Until([&] { return (!lm_->findMatchesStarted && !lm_->DragBlocked()) || lm_->gameStatus() != GameState::Playing; },
-          60.f);
+    Until([&] { return (!lm_->findMatchesStarted && !lm_->DragBlocked()) || !InPlay(lm_->gameStatus()); }, 60.f);
   else
-    Until([&] { return turnEnds_ > ends || lm_->gameStatus() != GameState::Playing; }, 60.f);
+    Until([&] { return turnEnds_ > ends || !InPlay(lm_->gameStatus()); }, 60.f);
   return true;
 }
 
@@ -360,7 +371,7 @@ bool HeadlessGame::Ended() const {
 }
 
 bool HeadlessGame::Idle() const {
-  return lm_->gameStatus() == GameState::Playing && !lm_->IsAfterTargetReached && !lm_->findMatchesStarted &&
+  return InPlay(lm_->gameStatus()) && !lm_->IsAfterTargetReached && !lm_->findMatchesStarted &&
          !lm_->DragBlocked();
 }
 
@@ -400,8 +411,10 @@ bool PlayBot(BotSession& s, Policy& policy, int& played, int maxTries,
     {
       const LevelManager& lm = s.game->lm();
       // With no moves left the game takes no swap: the bot waits for the turn end's verdict.
-      if (lm.gameStatus() == GameState::Playing && !lm.DragBlocked() && lm.field() && lm.levelData &&
-          lm.levelData->limit > 0)
+      // A tutorial takes only its own move, whatever the bot would choose.
+      if (lm.gameStatus() == GameState::Tutorial && !lm.DragBlocked()) m = TutorialMove();
+      else if (lm.gameStatus() == GameState::Playing && !lm.DragBlocked() && lm.field() && lm.levelData &&
+               lm.levelData->limit > 0)
         m = policy.Next(s);
     }
     if (!m) {

@@ -31,11 +31,15 @@ namespace glimmerdale::app {
 void EnsurePlayableTarget(const Quillet::Scripts::Level::LevelData& level);
 
 
-// A drag toward the right or the lower neighbour, as the bots play it.
+// A drag toward a neighbour, as the bots play it.
 struct BotMove {
   int col = 0, row = 0;
-  const char* dir = "right";  // "right" or "down"
+  const char* dir = "right";  // "right" or "down" (a tutorial's move also "left" or "up")
 };
+// The moves can be made: Playing, or a tutorial waiting for its move.
+bool InPlay(Quillet::Scripts::GameState state);
+// The move a tutorial shows while it waits for it; none otherwise.
+std::optional<BotMove> TutorialMove();
 // The drag vector of a direction name ("left", "right", "up", "down"): drag start minus
 // pointer, against the finger. Empty for another name.
 std::optional<platform::Vector3> DragOf(std::string_view dir);
@@ -73,7 +77,7 @@ class HeadlessGame {
   // Nothing more will happen by itself: a won or given-up level, or a failure menu
   // waiting for the player.
   bool Ended() const;
-  // Playing, with no turn running and the drag free.
+  // Playing (or a tutorial waiting), with no turn running and the drag free.
   bool Idle() const;
   // After the last move: a level in its win sequence or failure runs to its end; play
   // that stands idle gets the turn end that may still be due (4 s after the field settled).

@@ -115,6 +115,9 @@ struct Printer {
     j["busy"] = {{"turnLoop", lm.findMatchesStarted}, {"dragBlocked", lm.DragBlocked()},
                  {"targetReached", lm.IsAfterTargetReached}};
     if (lastMove) j["drag"] = *lastMove;
+    // While a tutorial waits: the move its hand shows and its text's id.
+    if (auto m = TutorialMove(); m && lm.levelData)
+      j["tutorial"] = {{"col", m->col}, {"row", m->row}, {"dir", m->dir}, {"text", lm.levelData->tutorial.text}};
     j["board"] = glimmerdale::game::BoardRows(lm.field());
     out << j.dump() << '\n';
     out.flush();
@@ -205,7 +208,7 @@ int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostr
   printer.Print(*session.game, "ready", -1, false);
 
   int played = 0;
-  for (size_t i = 0; i < moves.size() && session.game->lm().gameStatus() == GameState::Playing; ++i, ++played) {
+  for (size_t i = 0; i < moves.size() && InPlay(session.game->lm().gameStatus()); ++i, ++played) {
     bool accepted = false;
     session.game->Move(moves[i].col, moves[i].row, moves[i].drag, accepted);
     printer.Print(*session.game, "move", int(i), accepted);

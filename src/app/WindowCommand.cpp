@@ -49,7 +49,10 @@ class BoardLog {
   void Frame() {
     if (!out_.is_open()) return;
     const GameState s = LevelManager::GetGameStatus();
-    if (s == GameState::Playing && last_ != GameState::Playing && last_ != GameState::Pause) Write("ready");
+    // Play begins in Playing, or in a tutorial waiting for its move (which then goes on
+    // into Playing without beginning again).
+    auto inPlay = [](GameState g) { return g == GameState::Playing || g == GameState::Tutorial; };
+    if (inPlay(s) && !inPlay(last_) && last_ != GameState::Pause) Write("ready");
     last_ = s;
   }
 

@@ -108,6 +108,8 @@ void AddSprites(AtlasBuilder& b) {
   b.Add("white", [] { return PaintWhite(); }, ui);
   const SpriteOptions ring{.pixelsPerUnit = kUiPpu, .border = {30, 30, 30, 30}};
   b.Add("focus_ring", [] { return PaintFocusRing(); }, ring);
+  // The tutorial's hand points with its fingertip (the pivot) at the cell.
+  b.Add("tutorial_hand", [] { return PaintHand(); }, {.pivot = {0.40f, 0.93f}, .pixelsPerUnit = kUiPpu});
 }
 
 void RegisterAtlasContents() {

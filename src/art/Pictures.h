@@ -67,5 +67,6 @@ platform::Canvas PaintCollectItems();
 platform::Canvas PaintIngredientsIcon();
 platform::Canvas PaintTick();
 platform::Canvas PaintCross();
+platform::Canvas PaintHand();  // the tutorial's pointing hand, fingertip at the top
 
 }  // namespace art

@@ -221,6 +221,22 @@ Canvas PaintLife() {
   return c;
 }
 
+Canvas PaintHand() {
+  Canvas c(80, 100);
+  // The index finger points up from a fist; the thumb lies along its left side.
+  Shape finger = Shape::RoundedRect({24, 6}, {40, 58}, 8);
+  Shape fist = Shape::RoundedRect({22, 44}, {66, 92}, 14);
+  Shape knuckles = Shape::Circle({48, 50}, 8) | Shape::Circle({60, 55}, 7);
+  Shape thumb = Shape::Line({14, 62}, {26, 74}, 12);
+  Shape hand = finger | fist | knuckles | thumb;
+  c.Shadow(hand, Color{0, 0, 0, 0.4f}, {2, 4}, 3.f);
+  c.Fill(hand.Grown(2.5f), kInk);
+  c.Fill(hand, Paint::Linear({0, 6}, {0, 92}, Rgb(0xfff1e2), Rgb(0xf0c8a6)));
+  c.Fill(Shape::Line({42, 50}, {42, 62}, 1.6f) | Shape::Line({54, 56}, {54, 66}, 1.6f), WithAlpha(kInk, 0.5f));
+  c.Fill(Shape::RoundedRect({27, 9}, {37, 18}, 4), Color{1, 1, 1, 0.7f});
+  return c;
+}
+
 Canvas PaintLock() {
   Canvas c(64, 64);
   Shape shackle = Shape::Arc({32, 28}, 13, 180, 180, 6) | Shape::Line({19, 28}, {19, 34}, 6) | Shape::Line({45, 28}, {45, 34}, 6);

@@ -67,6 +67,7 @@
 #include "targets/TargetGUI.h"
 #include "targets/ThrivingBlock.h"
 #include "targets/WireBlock.h"
+#include "turn/TutorialManager.h"
 #include "turn/DestroyingPipeline.h"
 #include "turn/LevelManager.h"
 #include "platform/Template.h"
@@ -106,6 +107,7 @@ void RegisterGameKinds() {
   ComponentRegistry::Register<Quillet::Scripts::Menus::Ui::Button>("Button");
   ComponentRegistry::Register<Quillet::Scripts::Menus::Ui::Toggle>("Toggle");
   ComponentRegistry::Register<Quillet::Scripts::Core::LevelManager>("LevelManager");
+  ComponentRegistry::Register<Quillet::Scripts::Core::TutorialManager>("TutorialManager");
   ComponentRegistry::Register<Quillet::Scripts::Items::DestroyingPipeline>("DestroyingPipeline");
   ComponentRegistry::Register<Quillet::Scripts::TargetScripts::TargetSystem::TargetGUI>("TargetGUI");
   ComponentRegistry::Register<Quillet::Scripts::TargetScripts::TargetSystem::TargetUIText>("TargetUIText");

@@ -10,6 +10,7 @@
 #include "localisation/LocalizationManager.h"
 #include "map/LevelsMap.h"
 #include "matching/AI.h"
+#include "turn/TutorialManager.h"
 #include "menus/Screens.h"
 #include "menus/Ui.h"
 #include "online/InitGoogleService.h"
@@ -122,6 +123,8 @@ void World::Build() {
   if (options_.levelSource) LevelManager::LevelSource = options_.levelSource;
   levelManager_ = scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
   if (options_.possibleMoves) ai_ = scene.CreateObject("AI")->AddComponent<Quillet::Scripts::AI>();
+  // Levels with a tutorial wait for its move in every runner (the window, replay, sim).
+  scene.CreateObject("Tutorial")->AddComponent<Quillet::Scripts::Core::TutorialManager>();
   if (options_.sounds) {
     platform::GameObject* holder = scene.CreateObject("SoundBase");
     sounds_ = holder->AddComponent<platform::SoundBase>();

@@ -165,6 +165,13 @@ bool Item::WouldSwapStand(Item& other) {
   return SwapStands(*this, other, matched, false);
 }
 
+// While the tutorial shows its move, that swap is the only one: both items are the
+// tutorial's (the hand's item and the neighbour it moves onto).
+static bool TutorialAllows(const Item& dragged, const Item& other) {
+  if (Core::LevelManager::GetGameStatus() != GameState::Tutorial) return true;
+  return dragged.tutorialUsableItem && other.tutorialUsableItem;
+}
+
 // The neighbour a drag vector points to (it points against the finger), and the
 // direction chosen; none for short or exactly diagonal drags.
 static Blocks::Square* PickNeighbour(Item& item, Vector3 delta) {
@@ -189,7 +196,7 @@ void Item::SwitchDirection(Vector3 delta) {
     ResetDrag();
     return;
   }
-  if (!neighborSquare->CanGoOut()) {
+  if (!neighborSquare->CanGoOut() || !TutorialAllows(*this, *switchItem)) {
     ResetDrag();
     return;
   }
@@ -204,7 +211,7 @@ void Item::ConstraintSwitchDirection(Vector3 direction) {
   // A drag vector points against the motion.
   neighborSquare = PickNeighbour(*this, -direction);
   if (neighborSquare) switchItem = neighborSquare->item;
-  if (!neighborSquare || !switchItem) {
+  if (!neighborSquare || !switchItem || !TutorialAllows(*this, *switchItem)) {
     ResetDrag();
     return;
   }

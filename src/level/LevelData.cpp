@@ -29,6 +29,62 @@ void ItemForEditor::SetColor(int color, int currentLevel) {
 
 // ---- FieldData -------------------------------------------------------------------------
 
+namespace {
+// The colour a preset brings to a line, or -1 (no preset, no colour, a kind that never
+// lines up).
+int PresetColour(const SquareBlocks& cell) {
+  const auto& p = cell.item;
+  if (cell.block == SquareTypes::NONE || !p || !p->IsSet() || p->Color < 0) return -1;
+  switch (p->ItemType) {
+    case ItemsTypes::NONE:
+    case ItemsTypes::VERTICAL_STRIPED:
+    case ItemsTypes::HORIZONTAL_STRIPED:
+    case ItemsTypes::PACKAGE:
+    case ItemsTypes::MARMALADE:
+      return p->Color;
+    default:
+      return -1;
+  }
+}
+}  // namespace
+
+std::optional<CellSwap> FindPresetMove(const FieldData& f) {
+  const int cols = f.maxCols, rows = f.maxRows;
+  if (cols <= 0 || rows <= 0 || f.levelSquares.size() < size_t(cols * rows)) return std::nullopt;
+  std::vector<int> colour(size_t(cols * rows));
+  for (size_t i = 0; i < colour.size(); ++i) colour[i] = PresetColour(f.levelSquares[i]);
+  auto at = [&](int c, int r) { return c < 0 || r < 0 || c >= cols || r >= rows ? -1 : colour[size_t(c + r * cols)]; };
+  auto hole = [&](int c, int r) { return f.levelSquares[size_t(c + r * cols)].block == SquareTypes::NONE; };
+  // A line of three or more of the colour at (c, r), through (c, r).
+  auto lined = [&](int c, int r) {
+    const int k = at(c, r);
+    if (k < 0) return false;
+    for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+      int n = 1;
+      for (int s = 1; at(c + s * dx, r + s * dy) == k; ++s) ++n;
+      for (int s = 1; at(c - s * dx, r - s * dy) == k; ++s) ++n;
+      if (n >= 3) return true;
+    }
+    return false;
+  };
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) {
+      if (hole(c, r)) continue;
+      for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const int c2 = c + dx, r2 = r + dy;
+        if (c2 >= cols || r2 >= rows || hole(c2, r2)) continue;
+        if (at(c, r) < 0 && at(c2, r2) < 0) continue;
+        std::swap(colour[size_t(c + r * cols)], colour[size_t(c2 + r2 * cols)]);
+        const bool atNew = lined(c2, r2), atOld = lined(c, r);
+        std::swap(colour[size_t(c + r * cols)], colour[size_t(c2 + r2 * cols)]);
+        // The item to move is the preset that lands in the line.
+        if (atNew && at(c, r) >= 0) return CellSwap{{c, r}, {c2, r2}};
+        if (atOld && at(c2, r2) >= 0) return CellSwap{{c2, r2}, {c, r}};
+      }
+    }
+  return std::nullopt;
+}
+
 // A new field has room for a 9 x 9 grid, as the editor starts one.
 FieldData::FieldData() : levelSquares(81) {}
 

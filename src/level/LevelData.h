@@ -14,6 +14,7 @@
 #include "level/TargetEditorScriptable.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,26 @@ class FieldData {
   HashCode hashCode;
 };
 
+// A level's tutorial: at level start, play waits in the Tutorial state while a hand shows
+// the one move the level's preset items make on the first field, with a text from the
+// language files; only that move can be made, then play goes on.
+struct TutorialData {
+  // Id of the tutorial's text in the language files; -1: the level has no tutorial.
+  int text = -1;
+  bool IsSet() const { return text >= 0; }
+};
+
+// A swap of two neighbouring cells (column, row), `from` being the item to move.
+struct CellSwap {
+  platform::Vector2Int from{-1, -1}, to{-1, -1};
+};
+
+// The first swap (by column, then row; moving right before down) of a preset item with a
+// neighbour that lines up three or more preset items of one colour on the field; none
+// when the presets make no such move. Holes stop a line; only coloured presets of the
+// kinds that match (plain, striped, package, marmalade) count.
+std::optional<CellSwap> FindPresetMove(const FieldData& field);
+
 class LevelData {
  public:
   // Fields as authored, no catalogue read (the form records are read into).
@@ -157,6 +178,8 @@ class LevelData {
   bool enableMarmalade = false;
   // Carried with the record; nothing in play depends on it.
   int selectedTutorial = 0;
+  // The level's tutorial, on its first field (none by default).
+  TutorialData tutorial;
   // Index into `fields` of the field now played.
   int currentSublevelIndex = 0;
   // One per thing to count (shared with targetObject->subTargetContainers).

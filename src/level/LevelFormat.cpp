@@ -83,7 +83,7 @@ struct CellOrigin {
 
 constexpr std::string_view kLevelKeys[] = {
     "Name", "levelNum", "fields", "target", "targetIndex", "limitType", "ingrCountTarget", "limit",
-    "colorLimit", "star1", "star2", "star3", "enableMarmalade", "selectedTutorial",
+    "colorLimit", "star1", "star2", "star3", "enableMarmalade", "selectedTutorial", "tutorial",
     "currentSublevelIndex", "subTargetsContainers"};
 constexpr std::string_view kFieldKeys[] = {
     "subLevel", "maxRows", "maxCols", "noRegenLevel", "levelSquares", "row", "bombTimer",
@@ -93,6 +93,7 @@ constexpr std::string_view kCellKeys[] = {
     "isEnterTeleport", "teleportCoordinatesLinked", "teleportCoordinatesLinkedBack", "guiRect", "item"};
 constexpr std::string_view kItemKeys[] = {
     "Color", "ItemType", "Texture", "Item", "EnableMarmaladeTargets", "TargetMarmaladePositions"};
+constexpr std::string_view kTutorialKeys[] = {"text"};
 constexpr std::string_view kSubTargetKeys[] = {"targetTemplate", "count", "preCount", "extraObject", "color"};
 constexpr std::string_view kTargetKeys[] = {
     "name", "Description", "descriptionLocalizationRefrence", "FailedDescription",
@@ -627,6 +628,14 @@ class Reader {
     if (d.star3 < d.star2) Fail(Join(where, "star3"), "star3 (" + std::to_string(d.star3) + ") is below star2 (" + std::to_string(d.star2) + ")");
     Bool(j, where, "enableMarmalade", d.enableMarmalade);
     Int(j, where, "selectedTutorial", d.selectedTutorial);
+    if (const json* t = Get(j, "tutorial")) {
+      const std::string path = Join(where, "tutorial");
+      if (IsObject(*t, path, "a tutorial: {\"text\": ID}")) {
+        Keys(*t, path, kTutorialKeys);
+        if (!Get(*t, "text")) Fail(path + ".text", "missing: the id of the tutorial's text in the language files");
+        else Int(*t, path, "text", d.tutorial.text, 0);
+      }
+    }
     if (const json* v = Get(j, "ingrCountTarget")) {
       const std::string path = Join(where, "ingrCountTarget");
       if (!v->is_array()) Fail(path, std::string("expected a list of integers, got ") + v->type_name());
@@ -690,6 +699,10 @@ class Reader {
         for (size_t i = 0; i < subs->size(); ++i)
           if (auto s = SubTarget((*subs)[i], At(spath, i))) d.subTargetsContainers.push_back(std::move(s));
     }
+    // The hand shows a move of the first field's presets: there must be one.
+    if (d.tutorial.IsSet() && !d.fields.empty() && !FindPresetMove(d.fields.front()))
+      Fail(Join(where, "tutorial"), "no swap of a preset item with its neighbour lines up three preset items of one "
+                                    "colour on the first field, so there is no move to show");
     if (problems() == before) {
       // What the target counts must be one of its kind's templates (or their layers).
       const TargetContainer& kind = entry ? *entry : d.target;
@@ -894,6 +907,7 @@ ordered_json WriteLevel(const LevelData& d, WriteOptions options) {
   if (full || d.enableMarmalade != def.enableMarmalade) j["enableMarmalade"] = d.enableMarmalade;
   if (full || d.ingrCountTarget != def.ingrCountTarget) j["ingrCountTarget"] = d.ingrCountTarget;
   if (full || d.selectedTutorial != def.selectedTutorial) j["selectedTutorial"] = d.selectedTutorial;
+  if (d.tutorial.IsSet()) j["tutorial"] = ordered_json{{"text", d.tutorial.text}};
   if (full || d.currentSublevelIndex != def.currentSublevelIndex) j["currentSublevelIndex"] = d.currentSublevelIndex;
   ordered_json subs = ordered_json::array();
   for (const auto& s : d.subTargetsContainers)

@@ -121,8 +121,26 @@ bool AI::Show(Item* tip, Item* moved, Item* into, Vector3 dir) {
   if (!moved || !into || !moved->WouldSwapStand(*into)) return false;
   tipItem = tip;
   vDirection = dir;
-  showTip(currentPreCombine);
+  if (showFound_) showTip(currentPreCombine);
   return true;
+}
+
+bool AI::FindMoveNow() {
+  LevelManager* lm = LevelManager::THIS.get();
+  Level::FieldBoard* field = lm ? lm->field() : nullptr;
+  if (!field) return false;
+  if (colorCount <= 0) colorCount = ColourCount();
+  maxRow = field->fieldData.maxRows;
+  maxCol = field->fieldData.maxCols;
+  currentPreCombine.clear();
+  tipItem = nullptr;
+  showFound_ = false;
+  bool found = false;
+  for (int c = 0; c < colorCount && !found; ++c)
+    for (int x = 0; x < maxCol && !found; ++x)
+      for (int y = 0; y < maxRow && !found; ++y) found = TryAnchor(c, x, y);
+  showFound_ = true;
+  return found;
 }
 
 void AI::CheckPossibleCombines() {

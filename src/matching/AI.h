@@ -49,6 +49,11 @@ class AI : public platform::Component {
   // The four items of the first ready 2 x 2 square of one colour (empty: none).
   std::vector<Item*> GetMarmaladeCombines();
 
+  // The move the search finds on the field now, without a hint or a regeneration:
+  // TipItem, vDirection and GetCombine() are set; false when the colour patterns find
+  // none. In the Tutorial state only preset items take part (the tutorial's move).
+  bool FindMoveNow();
+
   Item* TipItem() const { return tipItem; }
   const std::vector<Item*>& GetCombine() const { return currentPreCombine; }
   bool IsVerticalCombine() const;
@@ -83,6 +88,8 @@ class AI : public platform::Component {
   bool Show(Item* tip, Item* moved, Item* into, platform::Vector3 dir);
 
   Item* tipItem = nullptr;
+  // A found move plays its hint (off while FindMoveNow looks).
+  bool showFound_ = true;
   platform::RoutineHandle tipRoutine_;
   platform::RoutineHandle searchRoutine_;
 };

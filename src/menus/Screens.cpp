@@ -1302,6 +1302,7 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
     w->SetActive(false);
   }
   BuildSettingsScreens(scene);
+  BuildTutorialScreen(scene, *set);
   PauseScreen::ApplyAudioSettings();
   return *set;
 }

@@ -59,6 +59,8 @@ class ScreenSet : public platform::Component {
   static platform::Ref<ScreenSet> THIS;
 
   platform::Ref<platform::GameObject> hud, mapBar, boostShop, confirm, wheel;
+  // The tutorial's text panel and hand (TutorialScreen.cpp).
+  platform::Ref<platform::GameObject> tutorialPanel, tutorialHand;
   // The quit confirmation (SettingsScreen.h).
   platform::Ref<platform::GameObject> exitPanel;
 
@@ -116,5 +118,8 @@ class ScreenSet : public platform::Component {
 
 // Builds (once) the menu registry, the screens and their root canvas in the scene.
 ScreenSet& BuildScreens(platform::Scene& scene);
+// The tutorial's text panel and hand, hidden until the level controller's tutorial
+// shows them (turn/LevelScreens.h).
+void BuildTutorialScreen(platform::Scene& scene, ScreenSet& set);
 
 }  // namespace Quillet::Scripts::Menus

@@ -48,6 +48,8 @@ void CountMove(bool consumeMove) {
     lm->levelData->limit -= 1;
   }
   if (consumeMove) lm->moveID += 1;
+  // The tutorial's swap stood: play goes on (the tutorial controller takes its hand away).
+  if (lm->gameStatus() == GameState::Tutorial) lm->gameStatus(GameState::Playing);
 }
 
 void ClearMonsterActionState() {

@@ -532,6 +532,7 @@ bool LevelManager::PrepareGame() {
   Score = 0;
   stars = 0;
   moveID = 0;
+  tutorialStarted_ = false;
   IsAfterTargetReached = false;
   animStarted = false;
   // A level started again without the map in between leaves no field behind.
@@ -605,7 +606,10 @@ void LevelManager::ChangeSubLevel() {
 
 void LevelManager::GameStart() {
   OnSublevelChanged.Raise();
-  gameStatus(GameState::Playing);
+  // A level with a tutorial waits on its first field until the tutorial's move is made.
+  const bool tutorial = levelData && levelData->tutorial.IsSet() && currentSubLevel == 1 && !tutorialStarted_;
+  if (tutorial) tutorialStarted_ = true;
+  gameStatus(tutorial ? GameState::Tutorial : GameState::Playing);
 }
 
 void LevelManager::EnableMap(bool enable) {

@@ -290,6 +290,8 @@ class LevelManager : public platform::Component {
   static bool WaitWhileCollectFlightsExist();
   bool started_ = false;
   bool stateWrittenBeforeStart_ = false;
+  // This level start has entered its tutorial.
+  bool tutorialStarted_ = false;
   platform::RoutineHandle ticker_;
   std::unique_ptr<SwapPicker> picker_;
   platform::Vector2 pressedAt_{};

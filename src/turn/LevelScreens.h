@@ -1,7 +1,11 @@
 #pragma once
 // What the level controller shows of the screens around a level, in one place. The
-// screens answer it (menus/LevelScreens.cpp), so the controller names no screen; each
+// screens answer it (menus/LevelScreens.cpp, the tutorial menus/TutorialScreen.cpp), so the controller names no screen; each
 // call does nothing for a screen that was not built (a headless run without screens).
+#include "platform/Math.h"
+
+#include <string>
+
 namespace Quillet::Scripts::Core {
 class LevelManager;
 }
@@ -19,6 +23,10 @@ void Show(Menu menu, bool show);
 void ShowPreFailed(bool bomb);
 // Whether the pre-failed menu shows the bomb form (going on then winds the bombs back).
 bool PreFailedIsBomb();
+// The tutorial's hand, moving from one world point onto the other again and again, and
+// its text above the field; hidden again by HideTutorial.
+void ShowTutorial(const std::string& text, platform::Vector3 from, platform::Vector3 to);
+void HideTutorial();
 // Whether the pointer's press belongs to a button or a pop-up rather than to the field.
 bool PointerConsumed();
 // Whether this frame's keys belong to a pop-up or a bar button rather than to the field.

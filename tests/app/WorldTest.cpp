@@ -71,8 +71,17 @@ constexpr const char* kTapPlay = R"({"frame": 20, "do": "tap", "at": {"object": 
 // The field and the panels around it.
 constexpr int kTop = 150, kBottom = 820;
 
+// Shipped level 1 without its tutorial (whose hand never stands still).
+std::string LevelOneWithoutTutorial() {
+  std::ifstream in(fs::path(GD_CONTENT_DIR) / "Levels" / "Level_1.json");
+  json level = json::parse(in);
+  level.erase("tutorial");
+  return level.dump();
+}
+
 TEST(WindowWorld, AnIdlePlayerIsShownAHintAgainAndAgain) {
   GameRun run;
+  run.Level1(LevelOneWithoutTutorial());
   std::vector<int> frames = {100, 110};
   for (int f = 120; f <= 480; f += 10) frames.push_back(f);
   ASSERT_EQ(run.Window(std::string("[") + kTapPlay + "]", 490, run.Shots(frames)), 0);
@@ -141,10 +150,11 @@ TEST(WindowWorld, AFieldWithNoMoveIsMixedOnScreen) {
 
 TEST(WindowWorld, TheWindowPlaysTheBoardsOfTheReplayAndSoundsThroughItsBackend) {
   GameRun run;
-  // Three swaps on shipped level 1 that the bot plays on seed 3, first as a scenario ...
-  const json moves = {{{"col", 4}, {"row", 2}, {"dir", "down"}},
-                      {{"col", 0}, {"row", 2}, {"dir", "right"}},
-                      {{"col", 4}, {"row", 8}, {"dir", "right"}}};
+  // Three swaps on shipped level 1 that the bot plays on seed 3 (the first is the
+  // tutorial's), first as a scenario ...
+  const json moves = {{{"col", 5}, {"row", 6}, {"dir", "left"}},
+                      {{"col", 3}, {"row", 2}, {"dir", "right"}},
+                      {{"col", 2}, {"row", 3}, {"dir", "right"}}};
   const fs::path scenario = run.File("moves.json", json{{"levelNum", 1}, {"seed", 3}, {"moves", moves}}.dump());
   const fs::path replayed = run.dir / "replay.jsonl";
   ASSERT_EQ(std::system(("'" + std::string(GD_GAME_BINARY) + "' --content '" + run.content.string() + "' replay '" +
@@ -156,10 +166,10 @@ TEST(WindowWorld, TheWindowPlaysTheBoardsOfTheReplayAndSoundsThroughItsBackend) 
   int frame = 300;
   for (const auto& m : moves) {
     const int c = m["col"], r = m["row"];
-    const bool down = m["dir"] == "down";
+    const int dc = m["dir"] == "right" ? 1 : m["dir"] == "left" ? -1 : 0, dr = m["dir"] == "down" ? 1 : 0;
     script += ", {\"frame\": " + std::to_string(frame) + ", \"do\": \"drag\", \"at\": {\"cell\": [" + std::to_string(c) +
-              ", " + std::to_string(r) + "]}, \"to\": {\"cell\": [" + std::to_string(down ? c : c + 1) + ", " +
-              std::to_string(down ? r + 1 : r) + "]}}";
+              ", " + std::to_string(r) + "]}, \"to\": {\"cell\": [" + std::to_string(c + dc) + ", " +
+              std::to_string(r + dr) + "]}}";
     frame += 500;
   }
   // A tap on the pause button and on Resume: two presses of a button.
