@@ -265,3 +265,70 @@ TEST_F(LoopTest, AResizedWindowUpdatesInputAndCamera) {
 }
 
 }  // namespace
+
+// A controller through SDL's own game controller layer: a virtual joystick SDL maps as a
+// controller. Its buttons become the Pad keys, its stick the d-pad (pressed from the press
+// threshold on, held until it comes back under the release one), and unplugging it lets go.
+class PadProbe : public Component {
+ public:
+  struct Seen {
+    bool aDown = false, select = false, bHeld = false, downHeld = false, downUp = false, rightHeld = false;
+  };
+  std::vector<Seen> frames;
+  void Update() override {
+    frames.push_back({Input::GetKeyDown(KeyCode::PadA), Input::GetActionDown(NavAction::Select),
+                      Input::GetKey(KeyCode::PadB), Input::GetKey(KeyCode::PadDown),
+                      Input::GetKeyUp(KeyCode::PadDown), Input::GetKey(KeyCode::PadRight)});
+  }
+};
+
+TEST_F(LoopTest, AControllerPlaysThroughSdlsControllerLayer) {
+  auto* pad = engine->scene().CreateObject("pad")->AddComponent<PadProbe>();
+  // The test's window never has the keyboard focus, without which SDL drops a
+  // controller's events.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  LoopOptions o = Scripted(10);
+  SdlApp app(*engine, *window, o);  // opens the controller layer
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joy = SDL_JoystickOpen(index);
+  ASSERT_NE(joy, nullptr) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index)) << "SDL maps the virtual joystick as a controller";
+  const Sint16 kPress = Sint16(platform::sdl::kStickPress), kRelease = Sint16(platform::sdl::kStickRelease);
+  std::map<int, std::function<void()>> at = {
+      {1, [&] { SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1); }},
+      {2, [&] {
+         SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+         SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_B, 1);
+         SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, Sint16(kPress - 1));  // not yet
+       }},
+      {3, [&] { SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, kPress); }},
+      {4, [&] { SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, kRelease); }},
+      {5, [&] { SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, Sint16(kRelease - 1)); }},
+      {6, [&] { SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1); }},
+      {7, [&] { SDL_JoystickDetachVirtual(index); }},
+  };
+  app.options().beforeFrame = [&](LoopFrame& f) {
+    if (auto it = at.find(f.index); it != at.end()) it->second();
+  };
+  app.Run();
+  SDL_JoystickClose(joy);
+  const auto& f = pad->frames;
+  ASSERT_EQ(f.size(), 10u);
+  EXPECT_EQ(app.input().controllers(), 0u) << "unplugged";
+  EXPECT_TRUE(f[1].aDown && f[1].select) << "A is Select";
+  EXPECT_FALSE(f[2].aDown);
+  EXPECT_TRUE(f[2].bHeld);
+  EXPECT_FALSE(f[2].downHeld) << "the stick just short of the press threshold";
+  EXPECT_TRUE(f[3].downHeld) << "at the threshold";
+  EXPECT_TRUE(f[4].downHeld) << "back to the release threshold it stays down";
+  EXPECT_TRUE(f[5].downUp && !f[5].downHeld) << "under it, it lets go";
+  EXPECT_TRUE(f[6].rightHeld);
+  EXPECT_FALSE(f[8].rightHeld || f[8].bHeld) << "unplugging let go of what it held";
+}

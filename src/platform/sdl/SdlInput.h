@@ -10,7 +10,7 @@
 //
 // Game controllers go through SDL's game controller layer: every controller SDL reports
 // (at start and when plugged in) is opened, its buttons become the Pad keys (PadFromSdl)
-// and its left stick the d-pad: pushed past kStickPress it presses that direction, and
+// and its left stick the d-pad: pushed to kStickPress or beyond it presses that direction, and
 // the press ends when the stick comes back under kStickRelease. A controller unplugged
 // releases what it held.
 #include "platform/Input.h"
