@@ -232,4 +232,76 @@ TEST(Play, TheWinKeyWinsOnlyWithDev) {
   fs::remove_all(dir);
 }
 
+
+// The short level won by keys alone and by taps alone. Keys: on the map Up puts the ring
+// on level 1 and Return opens its start; Return presses Play (the start's main button);
+// on the field the first arrow shows the cursor in the middle (2,2), Space selects that
+// item and Right swaps it with (3,2). Taps: Play, then the item, then its neighbour.
+TEST(Play, ALevelIsWonByKeysAloneAndByTapsAlone) {
+  struct Case {
+    const char* what;
+    const char* args;
+    int startShot;  // a frame with the level start up
+    const char* script;
+  };
+  const Case cases[] = {
+      {"keys", "", 60, R"([
+        {"frame": 20, "do": "key", "key": "Up"},
+        {"frame": 40, "do": "key", "key": "Return"},
+        {"frame": 70, "do": "key", "key": "Return"},
+        {"frame": 200, "do": "key", "key": "Right"},
+        {"frame": 210, "do": "key", "key": "Space"},
+        {"frame": 220, "do": "key", "key": "Right"}
+      ])"},
+      {"taps", "--level 1", 15, R"([
+        {"frame": 20, "do": "tap", "at": {"object": "MenuPlay/Play"}},
+        {"frame": 200, "do": "tap", "at": {"cell": [2, 2]}},
+        {"frame": 210, "do": "tap", "at": {"cell": [3, 2]}}
+      ])"}};
+  const fs::path dir = fs::temp_directory_path() / ("gd-keys-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  std::ofstream(dir / "content" / "Levels" / "Level_1.json") << kShortLevel;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.what;
+    const fs::path data = dir / name, script = dir / (name + ".json");
+    auto shot = [&](const char* when) { return dir / (name + "-" + when + ".png"); };
+    std::ofstream(script) << c.script;
+    ClaimedToday(data);
+    const std::string cmd =
+        std::string("LSAN_OPTIONS=exitcode=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software '") +
+        GD_GAME_BINARY + "' --content '" + (dir / "content").string() + "' --data '" + data.string() + "' " + c.args +
+        " --seed 3 --frames 1010 --input-script '" + script.string() + "' --screenshot-at " +
+        std::to_string(c.startShot) + ":" + shot("start").string() + " --screenshot-at 195:" +
+        shot("before").string() + " --screenshot-at 206:" + shot("picked").string() +
+        " --screenshot-at 1000:" + shot("complete").string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    platform::PlayerPrefs::Open(data / "prefs.sqlite");
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("Level.001.StarsCount"), 3) << "won with three stars";
+    platform::PlayerPrefs::Close();
+    Shot done(shot("complete"));
+    ASSERT_TRUE(done.ok());
+    EXPECT_GT(done.Count(60, 420, 480, 540, Cream), 10000) << "the complete screen's panel";
+
+    // The focus ring round Play shows only once a key was used.
+    Shot start(shot("start"));
+    ASSERT_TRUE(start.ok());
+    const int ring =
+        start.Count(120, 660, 420, 760, [](Rgb p) { return p.r > 235 && p.g > 225 && p.b > 110 && p.b < 190; });
+    if (name == "keys") EXPECT_GT(ring, 400) << "the ring round Play";
+    else EXPECT_LT(ring, 100) << "no ring when only the pointer played";
+    // A ring on cell (2,2) after it was picked (a tap, or the keys' cursor): its corners
+    // change, the item in the middle of the cell does not reach them.
+    Shot before(shot("before")), picked(shot("picked"));
+    ASSERT_TRUE(before.ok() && picked.ok());
+    int corners = 0;
+    for (const auto& [x, y] : {std::pair{221, 431}, std::pair{305, 431}, std::pair{221, 515}, std::pair{305, 515}})
+      corners += picked.Differing(before, x, y, x + 14, y + 14);
+    EXPECT_GT(corners, 80) << "a ring round the picked cell";
+  }
+  if (!std::getenv("GD_KEEP")) fs::remove_all(dir);
+}
+
 }  // namespace
