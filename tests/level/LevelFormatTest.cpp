@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -79,6 +80,13 @@ const BadRecord kBadRecords[] = {
      "either as levelSquares or as grid"},
     {"override outside", [](json& j) { j["fields"][0]["cells"] = {{{"position", {0, 3}}, {"enterSquare", true}}}; },
      "fields[0].cells[0].position", "cell [0, 3] is outside the grid (3 columns, 3 rows)"},
+    {"tutorial without a move", [](json& j) { j["tutorial"] = {{"text", 503}}; }, "tutorial",
+     "no swap of a preset item with its neighbour lines up three preset items"},
+    {"tutorial without a text", [](json& j) { j["tutorial"] = json::object(); }, "tutorial.text",
+     "missing: the id of the tutorial's text"},
+    {"tutorial text below 0", [](json& j) { j["tutorial"] = {{"text", -1}}; }, "tutorial.text", "must be at least 0, got -1"},
+    {"misspelt tutorial field", [](json& j) { j["tutorial"] = {{"txt", 503}}; }, "tutorial.txt",
+     "unknown field; did you mean 'text'?"},
 };
 
 class BadInput : public ::testing::TestWithParam<BadRecord> {};
@@ -198,6 +206,7 @@ TEST(LevelFormat, WhatTheWriterWritesReadsBackTheSame) {
   d.star3 = 2900;
   d.enableMarmalade = true;
   d.selectedTutorial = 2;
+  d.tutorial.text = 504;
   d.currentSublevelIndex = 1;
   auto sub = std::make_shared<Level::SubTargetContainer>(item, 8, AssetRef::Sprite("item_green"));
   sub->preCount = 5;
@@ -236,6 +245,14 @@ TEST(LevelFormat, WhatTheWriterWritesReadsBackTheSame) {
     preset->EnableMarmaladeTargets = true;
     preset->TargetMarmaladePositions = {{1, 0}, {3, 2}};
     field.levelSquares[10].item = preset;
+    // Colour 3 at (0, 2) and on the sugar at (1, 1) too: moving the one on the sugar down
+    // lines up three on row 2, the tutorial's move.
+    for (size_t i : {size_t(8), size_t(5)}) {
+      auto plain = std::make_shared<Level::ItemForEditor>();
+      plain->Color = 3;
+      plain->Texture = "item_3";
+      field.levelSquares[i].item = plain;
+    }
   }
 
   platform::ContentErrors errs;
@@ -255,6 +272,54 @@ TEST(LevelFormat, WhatTheWriterWritesReadsBackTheSame) {
   EXPECT_EQ(compact["fields"][0]["cellDefaults"].dump(), R"({"block":"EmptySquare","direction":[0,-1]})");
   EXPECT_EQ(compact["fields"][0]["levelSquares"][11].dump(), R"("EmptySquare")");
   EXPECT_EQ(compact["target"].dump(), R"({"name":"ProbeTarget"})");
+}
+
+// Rows of cells: '.' a cell, '#' a hole, a digit a plain preset of that colour, 'm' a
+// multicolour preset (no colour).
+Level::FieldData PresetField(const std::vector<std::string>& rows) {
+  Level::FieldData f;
+  f.maxRows = int(rows.size());
+  f.maxCols = int(rows[0].size());
+  f.levelSquares.assign(size_t(f.maxRows * f.maxCols), {});
+  for (int r = 0; r < f.maxRows; ++r)
+    for (int c = 0; c < f.maxCols; ++c) {
+      auto& cell = f.levelSquares[size_t(c + r * f.maxCols)];
+      const char ch = rows[size_t(r)][size_t(c)];
+      cell.block = ch == '#' ? SquareTypes::NONE : SquareTypes::EmptySquare;
+      if (ch == 'm' || (ch >= '0' && ch <= '5')) {
+        cell.item = std::make_shared<Level::ItemForEditor>();
+        cell.item->Color = ch == 'm' ? -1 : ch - '0';
+        cell.item->ItemType = ch == 'm' ? ItemsTypes::MULTICOLOR : ItemsTypes::NONE;
+        cell.item->Texture = "item";
+      }
+    }
+  return f;
+}
+
+TEST(LevelFormat, ATutorialsMoveIsTheFirstSwapThatLinesUpThreePresets) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::optional<platform::Vector2Int> from, to;  // none: no move
+  };
+  const Case cases[] = {
+      {{"00.0"}, {{3, 0}}, {{2, 0}}},
+      {{"0", "0", ".", "0"}, {{0, 3}}, {{0, 2}}},
+      {{"0.0", ".0."}, {{1, 1}}, {{1, 0}}},             // into the middle from below
+      {{"2.22", "...."}, {{0, 0}}, {{1, 0}}},           // the line forms where the preset lands
+      {{"00#0"}, std::nullopt, std::nullopt},           // a hole is no cell to swap into
+      {{"00.", "..."}, std::nullopt, std::nullopt},     // two are no line
+      {{"01.0"}, std::nullopt, std::nullopt},           // another colour between
+      {{"0m.0", "...."}, std::nullopt, std::nullopt},   // a multicolour preset lines up nothing
+      {{"...", "..."}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows[0]);
+    const auto move = Level::FindPresetMove(PresetField(c.rows));
+    ASSERT_EQ(move.has_value(), c.from.has_value());
+    if (!move) continue;
+    EXPECT_EQ(move->from, *c.from);
+    EXPECT_EQ(move->to, *c.to);
+  }
 }
 
 }  // namespace

@@ -146,6 +146,28 @@ TEST_F(LocalisationTest, TheContentCheckReportsFileLineAndReason) {
   EXPECT_TRUE(none.empty());
 }
 
+// A tutorial's text is shown in whatever language the player has: every language file
+// needs it, in a level's own file and in the level list alike.
+TEST_F(LocalisationTest, ATutorialTextMissingFromALanguageIsReported) {
+  WriteLanguage("English", "507: Swap these\n508: Match here\n");
+  WriteLanguage("German", "507: Tausche diese\n508:\n");
+  fs::create_directories(root_ / "Levels");
+  std::ofstream(root_ / "Levels" / "Level_2.json") << R"({"tutorial": {"text": 507}})";
+  std::ofstream(root_ / "Levels" / "Level_3.json") << R"({"tutorial": {"text": 509}})";
+  std::ofstream(root_ / "Levels" / "LevelScriptable.json")
+      << R"({"levels": [{"limit": 5}, {"tutorial": {"text": 508}}]})";
+  platform::ContentErrors errs;
+  errs.SetQuiet(true);
+  CheckLanguageFiles(errs);
+  std::vector<std::string> lines;
+  for (const auto& e : errs.all()) lines.push_back(e.ToString());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Levels/LevelScriptable.json: levels[1].tutorial.text: no text for id 508 in Localization/German.txt",
+                       "Levels/Level_3.json: tutorial.text: no text for id 509 in Localization/English.txt",
+                       "Levels/Level_3.json: tutorial.text: no text for id 509 in Localization/German.txt"}));
+}
+
 // The files the game ships: clean, complete in both languages, and English says what the
 // target catalogue says.
 TEST(ShippedLanguageFiles, PassTheCheckAndCoverTheCatalogue) {

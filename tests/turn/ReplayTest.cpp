@@ -74,6 +74,40 @@ TEST(Replay, PlaysAScenarioTheSameWayTwice) {
     EXPECT_TRUE(lines[3].contains(key)) << key;
 }
 
+// A level with a tutorial: the ready line waits in Tutorial and names the hand's move and
+// its text; the bot plays that move first, and play goes on.
+TEST(Replay, TheBotPlaysATutorialsMoveFirst) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-replay-tutorial-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scenario = dir / "scenario.json";
+  std::ofstream(scenario) << R"({
+    "level": {"levelNum": 4, "target": {"name": "CollectItems"}, "limit": 3, "star1": 30, "star2": 60, "star3": 200,
+              "tutorial": {"text": 502},
+              "subTargetsContainers": [{"targetTemplate": "Items/Item", "count": 50, "extraObject": "item_0"}],
+              "fields": [{"cellDefaults": {"block": "EmptySquare", "direction": "down"},
+                          "legend": {"^": {"enterSquare": true}, ".": {}, "a": {"item": {"Color": 0, "Texture": "item_0"}}},
+                          "grid": ["^^^^^", ".....", ".....", "aa...", "..a.."]}]},
+    "seed": 11, "moves": "bot", "botMoves": 2
+  })";
+  int status = -1;
+  const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                            scenario.string() + " 2>/dev/null",
+                                        status);
+  fs::remove_all(dir);
+  ASSERT_EQ(status, 0);
+  const auto lines = Lines(out);
+  ASSERT_EQ(lines.size(), 4u) << out;
+  EXPECT_EQ(lines[0]["state"], "Tutorial");
+  EXPECT_EQ(lines[0]["tutorial"], (nlohmann::json{{"col", 2}, {"row", 4}, {"dir", "up"}, {"text", 502}}));
+  EXPECT_EQ(lines[1]["drag"], (nlohmann::json{{"col", 2}, {"row", 4}, {"dir", "up"}}));
+  EXPECT_EQ(lines[1]["accepted"], true);
+  EXPECT_EQ(lines[1]["limit"], 2);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["state"], "Playing") << i;
+    EXPECT_FALSE(lines[i].contains("tutorial")) << i;
+  }
+}
+
 TEST(Replay, RefusesABadScenario) {
   const fs::path dir = fs::temp_directory_path() / ("gd-replay-bad-" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -72,7 +72,9 @@ class TurnWorld {
   platform::Subscription<> turnEndSub;
 
   // The record is handed to the level start through the world's level source.
-  explicit TurnWorld(uint64_t seed = 7) : world(Options(seed, stored)), engine(world.engine()) {
+  // hints: with the possible-move search (which the tutorial asks for its move).
+  explicit TurnWorld(uint64_t seed = 7, bool hints = false)
+      : world(Options(seed, stored, hints)), engine(world.engine()) {
     static const bool registered = Quillet::Scripts::TargetScripts::TargetKinds::Register<TurnTarget>("TurnTarget");
     (void)registered;
     platform::PlayerPrefs::DeleteAll();
@@ -95,9 +97,10 @@ class TurnWorld {
     engine.RunFrames(1);
   }
 
-  static glimmerdale::game::WorldOptions Options(uint64_t seed, std::shared_ptr<LevelData>& stored) {
+  static glimmerdale::game::WorldOptions Options(uint64_t seed, std::shared_ptr<LevelData>& stored, bool hints) {
     platform::Resources::SetRoot(GD_CONTENT_DIR);
     auto o = glimmerdale::game::WorldOptions::Bare();
+    o.possibleMoves = hints;
     o.seed = seed;
     o.levelSource = [&stored](int) { return stored; };
     return o;
