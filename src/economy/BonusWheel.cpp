@@ -4,6 +4,8 @@
 #include "economy/InitScript.h"
 #include "turn/LevelManager.h"
 #include "economy/EconomyScreens.h"
+#include "economy/Store.h"
+#include "localisation/Texts.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -43,7 +45,7 @@ void Tongue::Click() {
 
 // ---- The wheel window --------------------------------------------------------------------
 
-std::string BonusSpins::FreeText() { return Core::economyScreens::Text(82, "Free"); }
+std::string BonusSpins::FreeText() { return Localization::Tr(Localization::TextId::FreeSpin).text; }
 
 int BonusSpins::NextPrice() const {
   if (spinPrice.empty()) return 0;
@@ -56,7 +58,10 @@ void BonusSpins::OnEnable() {
   if (platform::GameObject* c = closeButton.get()) c->SetActive(true);
   spin = stopspin = false;
   const int price = NextPrice();
-  if (platform::TextLabel* l = priceButton.get()) l->SetText(price < 1 ? FreeText() : std::to_string(price));
+  if (platform::TextLabel* l = priceButton.get()) {
+    if (price < 1) Localization::Show(*l, Localization::Tr(Localization::TextId::FreeSpin));
+    else l->SetText(std::to_string(price));
+  }
   if (platform::GameObject* g = coins.get()) g->SetActive(price >= 1);
 }
 
@@ -148,8 +153,9 @@ RewardWheel* BonusSpins::CheckSpin() {
   Core::RewardIconInfo info;
   info.reward = RewardsType::GetGems;
   info.picture = won->type == BoostType::None ? "gem" : std::string("booster_") + ToString(won->type);
-  info.title = won->type == BoostType::None ? "You got coins" : "You got the boost";
-  info.text = won->type == BoostType::None ? std::to_string(won->count) + " Coins" : won->description;
+  using Localization::TextId;
+  info.title = Localization::Tr(won->type == BoostType::None ? TextId::GotGems : TextId::GotBooster);
+  info.text = won->type == BoostType::None ? Localization::Tr(TextId::MoreGems, won->count) : Shop::BoostTitle(won->type);
   Core::InitScript::OnRewardIcon.Raise(info);
   Core::economyScreens::Show(Core::economyScreens::Menu::Reward, true);
   return won;

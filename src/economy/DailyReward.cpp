@@ -3,6 +3,7 @@
 #include "level/PrefKeys.h"
 #include "economy/InitScript.h"
 #include "economy/EconomyScreens.h"
+#include "localisation/Texts.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Template.h"
@@ -27,7 +28,7 @@ const ServerTime* Clock() {
 
 void DayReward::OnEnable() {
   if (platform::TextLabel* l = textday.get())
-    l->SetText(std::to_string(day) + " " + Core::economyScreens::Text(15, "DAY"));
+    Localization::Show(*l, Localization::Tr(Localization::TextId::DayNumber, day));
 }
 
 void DayReward::Look(const std::string& sprite, platform::Color c, bool ticked) {
@@ -116,13 +117,15 @@ void DailyReward::Claim(int times) {
     t.Commit();
   }
   platform::PlayerPrefs::Save();
-  if (platform::TextLabel* l = description.get()) l->SetText("You got " + std::to_string(g) + " coins");
+  using Localization::TextId;
+  using Localization::Tr;
+  if (platform::TextLabel* l = description.get()) Localization::Show(*l, Tr(TextId::GotGemsCount, g));
   Core::economyScreens::Show(&gameObject(), false);
   Core::RewardIconInfo info;
   info.reward = RewardsType::GetDailyX10;
   info.picture = "gem";
-  info.title = times == 1 ? "You got coins" : "You got Daily Reward X 10 !";
-  info.text = std::to_string(times * g) + " Coins";
+  info.title = times == 1 ? Tr(TextId::GotGems) : Tr(TextId::GotDailyTimesTen);
+  info.text = Tr(TextId::MoreGems, times * g);
   Core::InitScript::OnRewardIcon.Raise(info);
   Core::economyScreens::Show(Core::economyScreens::Menu::Reward, true);
 }

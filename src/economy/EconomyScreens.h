@@ -26,7 +26,5 @@ platform::GameObject* MakeRateDialog(InitScript& economy);
 // The stand-in for a rewarded video (under the menus' root): a dark backdrop, its title
 // and a "Close" button that calls close.
 platform::GameObject* MakeVideoScreen(std::function<void()> close);
-// Localised text by key, with an English fallback.
-std::string Text(int key, const std::string& fallback);
 
 }  // namespace Quillet::Scripts::Core::economyScreens

@@ -413,23 +413,25 @@ void InitScript::PurchaseSucceded() {
 }
 
 void InitScript::ShowReward() {
+  using Localization::TextId;
+  using Localization::Tr;
   auto icon = [](RewardIconInfo info) {
     OnRewardIcon.Raise(info);
     ES::Show(ES::Menu::Reward, true);
   };
   switch (currentReward) {
     case RewardsType::GetLifes:
-      icon({RewardsType::GetLifes, "life", "You got life", "Life +1"});
+      icon({RewardsType::GetLifes, "life", Tr(TextId::GotLife), Tr(TextId::OneLifeMore)});
       AddLife(1);
       ES::Show(ES::Menu::LifeShop, false);
       break;
     case RewardsType::GetGems:
-      icon({RewardsType::GetGems, "gem", "You got gems", "Gems +" + std::to_string(rewardedGems)});
+      icon({RewardsType::GetGems, "gem", Tr(TextId::GotGems), Tr(TextId::MoreGems, rewardedGems)});
       AddGems(rewardedGems);
       ES::Show(ES::Menu::GemsShop, false);
       break;
     case RewardsType::GetGoOn: {
-      icon({RewardsType::GetGoOn, "", "You can go on playing", ""});
+      icon({RewardsType::GetGoOn, "", Tr(TextId::GoOnPlaying), {}});
       // The failed level continues as the pre-failed menu's "Continue" does, without its price.
       LevelManager* lm = LevelManager::THIS.get();
       if (!lm || !lm->levelData) {

@@ -27,6 +27,7 @@
 #include "level/GameTypes.h"
 #include "level/PrefKeys.h"
 #include "platform/Events.h"
+#include "localisation/Texts.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
 
@@ -44,8 +45,8 @@ namespace Quillet::Scripts::Core {
 struct RewardIconInfo {
   RewardsType reward = RewardsType::GetLifes;
   std::string picture;  // "life", "gem", or empty
-  std::string title;    // "You got life", ...
-  std::string text;     // "Life +1", ...
+  Localization::LocalText title;  // "You got a life", ...
+  Localization::LocalText text;   // "+1 life", ...
 };
 
 class InitScript : public platform::Component {

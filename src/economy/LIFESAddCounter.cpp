@@ -32,8 +32,9 @@ std::string LIFESAddCounter::Format(float secondsLeft, bool withHours) {
   return buf;
 }
 
-std::string LIFESAddCounter::Label(float secondsLeft, bool withHours, int lives, int cap) {
-  return lives < cap ? Format(secondsLeft, withHours) : "   Full";
+Localization::LocalText LIFESAddCounter::Label(float secondsLeft, bool withHours, int lives, int cap) {
+  if (lives < cap) return Localization::LocalText{Format(secondsLeft, withHours)};
+  return Localization::Tr(Localization::TextId::Full);
 }
 
 void LIFESAddCounter::Awake() {
@@ -76,15 +77,16 @@ void LIFESAddCounter::Update() {
   }
   if (startTimer) economy->TimeCount(platform::Time::deltaTime());
   if (text && gameObject().activeInHierarchy())
-    text->SetText(Label(InitScript::RestLifeTimer, economy->TotalTimeForRestLifeHours > 0, InitScript::lifes,
-                        economy->CapOfLife));
+    Localization::Show(*text, Label(InitScript::RestLifeTimer, economy->TotalTimeForRestLifeHours > 0,
+                                    InitScript::lifes, economy->CapOfLife));
 }
 
 void LifeTimerDouble::Update() {
   if (!text) text = gameObject().GetComponent<platform::TextLabel>();
   if (!counter) counter = scene().FindObjectOfType<LIFESAddCounter>();
   if (!text || !counter || !counter->text) return;
-  text->SetText("+1 " + Localization::LocalizationManager::GetText(0, "life after ") + " " + counter->text->text);
+  const Localization::LocalText timer{counter->text->text, counter->text->textIds};
+  Localization::Show(*text, Localization::Tr(Localization::TextId::NextLifeIn, timer));
 }
 
 }  // namespace Quillet::Scripts::GUI

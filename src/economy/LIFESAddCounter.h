@@ -1,11 +1,12 @@
 #pragma once
 // The lives counter on screen: runs the life refill countdown of the economy controller
 // and fills its label with the time to the next life ("02:05", "01:02:05" when the refill
-// period has hours) or "   Full".
+// period has hours) or the language's "Full".
 //
 // The countdown starts only after the clock (ServerTime) has received its time and the
 // elapsed-time check ran (InitScript::CheckPassedTime); it is off again after every
 // activation and every resume of the application.
+#include "localisation/Texts.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
 #include "platform/Render.h"
@@ -25,7 +26,7 @@ class LIFESAddCounter : public platform::Component {
 
   // The label text for `secondsLeft` with `lives` of `cap`; hours shown when `withHours`.
   static std::string Format(float secondsLeft, bool withHours);
-  static std::string Label(float secondsLeft, bool withHours, int lives, int cap);
+  static Localization::LocalText Label(float secondsLeft, bool withHours, int lives, int cap);
 
   void Awake() override;
   void Start() override;

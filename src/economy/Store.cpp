@@ -9,6 +9,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Render.h"
 #include "platform/Template.h"
+#include "localisation/Texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,23 @@ const std::vector<GemPack>& GemPacks() {
       {6000, "tarn.glimmerdale.p05", "39.99$"}, {12000, "tarn.glimmerdale.p06", "69.99$"},
   };
   return packs;
+}
+
+Localization::LocalText BoostTitle(BoostType type) {
+  using Localization::TextId;
+  switch (type) {
+    case BoostType::ExtraMoves: return Localization::Tr(TextId::BoosterExtraMoves);
+    case BoostType::Packages: return Localization::Tr(TextId::BoosterPackages);
+    case BoostType::Stripes: return Localization::Tr(TextId::BoosterStripes);
+    case BoostType::ExtraTime: return Localization::Tr(TextId::BoosterExtraTime);
+    case BoostType::Bomb: return Localization::Tr(TextId::BoosterBomb);
+    case BoostType::MulticolorCandy: return Localization::Tr(TextId::BoosterMulticolorCandy);
+    case BoostType::FreeMove: return Localization::Tr(TextId::BoosterFreeMove);
+    case BoostType::ExplodeArea: return Localization::Tr(TextId::BoosterExplodeArea);
+    case BoostType::Marmalade: return Localization::Tr(TextId::BoosterMarmalade);
+    case BoostType::None: break;
+  }
+  return {};
 }
 
 const std::vector<std::string>& InAppIDs() {
@@ -191,7 +209,7 @@ platform::Routine VideoPlaceholder::Play() {
   float left = duration;
   while (left > 0) {
     if (auto* label = gameObject().GetComponentInChildren<platform::TextLabel>())
-      label->SetText("Video " + std::to_string(int(std::ceil(left))));
+      Localization::Show(*label, Localization::Tr(Localization::TextId::VideoSecondsLeft, int(std::ceil(left))));
     const float step = std::min(1.f, left);
     co_await platform::Seconds{step};
     if (!self) co_return;

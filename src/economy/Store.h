@@ -22,6 +22,7 @@
 #include <utility>  // before Events.h, which uses std::exchange
 
 #include "level/GameTypes.h"
+#include "localisation/Texts.h"
 #include "platform/Events.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
@@ -39,12 +40,15 @@ namespace Quillet::Scripts::Shop {
 struct GemPack {
   int gems = 0;
   std::string productId;
-  std::string price;  // "3.99$"
+  std::string price;  // as the store gives it: "3.99$" (the screens write it in the player's language)
 };
 // 100, 450, 1200, 2700, 6000, 12000 gems (tarn.glimmerdale.p01 .. p06).
 const std::vector<GemPack>& GemPacks();
 // The store product ids in shop order (the level controller's InAppIDs).
 const std::vector<std::string>& InAppIDs();
+
+// A booster's name as the player reads it.
+Localization::LocalText BoostTitle(BoostType type);
 
 // Gems a full refill of lives costs.
 inline constexpr int kRefillLivesPrice = 12;

@@ -44,6 +44,7 @@
 #include "localisation/LanguageSelectionGame.h"
 #include "localisation/LocalizationManager.h"
 #include "localisation/LocalizeText.h"
+#include "localisation/Texts.h"
 #include "map/LevelsMap.h"
 #include "map/MapLayout.h"
 #include "online/InitGoogleService.h"
@@ -146,6 +147,7 @@ void RegisterGameKinds() {
   ComponentRegistry::Register<Quillet::Scripts::Localization::LocalizationManager>("LocalizationManager");
   ComponentRegistry::Register<Quillet::Scripts::Localization::LanguageSelectionGame>("LanguageSelectionGame");
   ComponentRegistry::Register<Quillet::Scripts::Localization::LocalizeText>("LocalizeText");
+  ComponentRegistry::Register<Quillet::Scripts::Localization::FollowText>("FollowText");
 
   // Target kinds, by the class names the catalogue uses.
   using Quillet::Scripts::TargetScripts::TargetKinds;

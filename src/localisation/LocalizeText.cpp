@@ -31,7 +31,16 @@ void LocalizeText::OnEnable() {
 void LocalizeText::Apply() {
   if (!textObject) return;
   _currentText = LocalizationManager::GetText(instanceID, _originalText);
-  if (textObject->text != _currentText) textObject->SetText(_currentText);
+  // The label keeps where its text came from: the table's text of the id, or the
+  // authored text (with whatever origin it had).
+  const auto it = LocalizationManager::_dic.find(instanceID);
+  const bool fromTable = it != LocalizationManager::_dic.end() && !it->second.empty();
+  if (fromTable) {
+    if (textObject->text != _currentText || textObject->textIds != std::vector<int>{instanceID})
+      textObject->SetText(_currentText, {instanceID});
+  } else if (textObject->text != _currentText) {
+    textObject->SetText(_currentText);
+  }
 }
 
 void LocalizeText::StopFollowing() {

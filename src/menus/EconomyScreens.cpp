@@ -57,10 +57,12 @@ platform::GameObject* MakeRateDialog(InitScript& economy) {
   const platform::Vector2 size{2 * (Ui::kDesignHalfWidth - margin), 2 * (Ui::kDesignHalfHeight - margin)};
   Ui::Backdrop(dialog, 300);
   Ui::Panel(dialog, "Panel", {0, 0}, {size.x, size.y * 0.45f}, 301);
-  Ui::Label(dialog, "Title", "Do you like the game?", {0, 1.2f}, 52, 302, Ui::Colors::Title);
-  Ui::Label(dialog, "Text", "Rate it in the store!", {0, 0.4f}, 40, 302);
-  Ui::TextButton(dialog, "Rate", "Rate", {-1.1f, -0.9f}, {1.9f, 0.8f}, 302);
-  Ui::TextButton(dialog, "Later", "Later", {1.1f, -0.9f}, {1.9f, 0.8f}, 302, "button_red");
+  using Localization::TextId;
+  using Localization::Tr;
+  Ui::Label(dialog, "Title", Tr(TextId::RateQuestion), {0, 1.2f}, 52, 302, Ui::Colors::Title);
+  Ui::Label(dialog, "Text", Tr(TextId::RateInStore), {0, 0.4f}, 40, 302);
+  Ui::TextButton(dialog, "Rate", Tr(TextId::Rate), {-1.1f, -0.9f}, {1.9f, 0.8f}, 302);
+  Ui::TextButton(dialog, "Later", Tr(TextId::Later), {1.1f, -0.9f}, {1.9f, 0.8f}, 302, "button_red");
   return dialog;
 }
 
@@ -69,12 +71,10 @@ platform::GameObject* MakeVideoScreen(std::function<void()> close) {
   platform::GameObject* root = Ui::Canvas();
   platform::GameObject* go = root->scene().CreateObject("RewardedVideo", &root->transform());
   Ui::Backdrop(go, 400, {0, 0, 0, 0.9f});
-  Ui::Label(go, "Title", "Video", {0, 0.3f}, 60, 401);
+  Ui::Label(go, "Title", Localization::Tr(Localization::TextId::Video), {0, 0.3f}, 60, 401);
   Ui::IconButton(go, "Close", "icon_close", {Ui::kDesignHalfWidth - 0.5f, Ui::kDesignHalfHeight - 0.5f}, 0.7f, 402);
   MenuReference::Button(go, "Close")->OnClick = std::move(close);
   return go;
 }
-
-std::string Text(int key, const std::string& fallback) { return Menus::Text(key, fallback); }
 
 }  // namespace Quillet::Scripts::Core::economyScreens

@@ -19,7 +19,7 @@ platform::TextLabel* Message() {
 }
 }  // namespace
 
-void OpenDialog(const std::string& text) {
+void OpenDialog(const Localization::LocalText& text) {
   platform::GameObject* d = Dialog();
   if (!d) return;
   if (d->activeSelf()) d->SetActive(false);
@@ -27,8 +27,8 @@ void OpenDialog(const std::string& text) {
   SetDialogText(text);
 }
 
-void SetDialogText(const std::string& text) {
-  if (platform::TextLabel* l = Message()) l->SetText(text);
+void SetDialogText(const Localization::LocalText& text) {
+  if (platform::TextLabel* l = Message()) Localization::Show(*l, text);
 }
 
 std::string DialogText() {

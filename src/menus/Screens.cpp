@@ -31,6 +31,7 @@
 #include "items/Item.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -40,6 +41,9 @@ using platform::Color;
 using platform::GameObject;
 using platform::Vector2;
 using Core::LevelManager;
+using Localization::LocalText;
+using Localization::Tr;
+using Id = Localization::TextId;
 
 namespace {
 
@@ -56,6 +60,7 @@ const Color kGrey{0.55f, 0.55f, 0.62f, 1};
 LevelManager* Lm() { return LevelManager::THIS.get(); }
 
 const char* BoostName(BoostType t);
+using Shop::BoostTitle;
 
 GameObject* Role(platform::Ref<GameObject> MenuReference::*role) { return (MenuReference::Get().*role).get(); }
 
@@ -69,8 +74,8 @@ void RaiseOrders(GameObject& go, int delta) {
   for (GameObject* c : go.transform().children()) RaiseOrders(*c, delta);
 }
 
-std::string LimitWord(const Level::LevelData& d) {
-  return d.limitType == LIMIT::MOVES ? Text(3, "Moves") : Text(4, "Time");
+LocalText LimitWord(const Level::LevelData& d) {
+  return d.limitType == LIMIT::MOVES ? Tr(Id::Moves) : Tr(Id::Time);
 }
 
 std::string LimitValue(const Level::LevelData& d) {
@@ -81,11 +86,20 @@ std::string LimitValue(const Level::LevelData& d) {
   return buf;
 }
 
-std::string GoalText(const Level::LevelData& d) {
-  std::string text = Text(d.target.descriptionLocalizationRefrence, d.target.Description);
+// A text of the target catalogue: its language text, or (a target the catalogue has no
+// text for) the catalogue's own.
+LocalText TargetText(int id, const std::string& authored) { return id > 0 ? Tr(id) : LocalText{authored}; }
+
+// What the level asks for, as the level start says it.
+LocalText GoalText(const Level::LevelData& d) {
   // A score level is won at its third star, so that is the score to reach.
-  if (d.target.name == "Stars") text += " " + std::to_string(d.star3);
-  return text;
+  if (d.target.name == "Stars") return Tr(Id::ReachPoints, d.star3);
+  return TargetText(d.target.descriptionLocalizationRefrence, d.target.Description);
+}
+
+// The limit on the level start: "20 moves", "1:30 min".
+LocalText LimitText(const Level::LevelData& d) {
+  return Tr(d.limitType == LIMIT::MOVES ? Id::MovesLimit : Id::TimeLimit, LocalText{LimitValue(d)});
 }
 
 // Breaks a text into lines of at most `width` characters at its spaces.
@@ -109,8 +123,30 @@ std::string Wrap(const std::string& text, size_t width) {
   return out;
 }
 
-void SetLabel(GameObject* parent, std::string_view name, std::string text) {
-  if (auto* l = Ui::ChildComponent<platform::TextLabel>(parent, name)) l->SetText(std::move(text));
+LocalText Wrap(const LocalText& text, size_t width) { return Localization::WithText(text, Wrap(text.text, width)); }
+
+void SetLabel(GameObject* parent, std::string_view name, const LocalText& text) {
+  if (auto* l = Ui::ChildComponent<platform::TextLabel>(parent, name)) Localization::Show(*l, text);
+}
+// A number (a count, a timer) needs no text of the language files.
+void SetNumber(GameObject* parent, std::string_view name, std::string number) {
+  if (auto* l = Ui::ChildComponent<platform::TextLabel>(parent, name)) l->SetText(std::move(number));
+}
+
+LocalText GemsOwned() { return Tr(Id::GemsOwned, ScreenSet::Gems()); }
+
+// A price as the store gives it ("3.99$": the amount with a point, then the currency's
+// sign) in the language's form: "$3.99", "3,99 $". A price of another form is shown as
+// the store gave it.
+LocalText PriceText(const std::string& price) {
+  size_t digits = 0;
+  while (digits < price.size() && (std::isdigit(static_cast<unsigned char>(price[digits])) || price[digits] == '.')) ++digits;
+  const std::string amount = price.substr(0, digits), sign = price.substr(digits);
+  const size_t point = amount.find('.');
+  if (amount.empty() || sign.empty() || point == std::string::npos || point == 0 || amount.size() - point != 3 ||
+      amount.find('.', point + 1) != std::string::npos)
+    return Localization::Given(price);
+  return Tr(Id::Price, LocalText{amount.substr(0, point)}, LocalText{amount.substr(point + 1)}, LocalText{sign});
 }
 
 // A function object the screens put in front of a button's own action; its type marks
@@ -175,7 +211,7 @@ class AutoHide : public platform::Component {
  public:
   float seconds = 1.5f;
   // Fills the child label "Word" each time the object is shown (empty: the text stays).
-  std::function<std::string()> text;
+  std::function<LocalText()> text;
   void OnEnable() override {
     shown_ = 0;
     if (text) SetLabel(&gameObject(), "Word", text());
@@ -195,7 +231,7 @@ class AutoHide : public platform::Component {
 // ---- Screens --------------------------------------------------------------------------
 
 // A pop-up's frame: dim backdrop, panel, title, optional close button.
-GameObject* Frame(GameObject* menu, int order, Vector2 size, const std::string& title, float y = 0.2f) {
+GameObject* Frame(GameObject* menu, int order, Vector2 size, const LocalText& title, float y = 0.2f) {
   Ui::Backdrop(menu, order);
   Ui::Panel(menu, "Panel", {0, y}, size, order + 1);
   Ui::Label(menu, "Title", title, {0, y + size.y / 2 - 0.55f}, 54, order + 3, Ui::Colors::Title);
@@ -214,7 +250,7 @@ class LevelStartScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kMenuOrder, {5.3f, 6.6f}, Text(2, "Level"), 0.15f);
+    Frame(m, kMenuOrder, {5.3f, 6.6f}, Tr(Id::LevelNumber, 1), 0.15f);
     Ui::Label(m, "Goal", "", {0, 2.15f}, 34, kMenuOrder + 3);
     GameObject* goals = scene().CreateObject("Goals", &m->transform());
     goals->transform().SetLocalPosition({0, 1.25f, 0});
@@ -241,7 +277,7 @@ class LevelStartScreen : public platform::Component {
         if (ref) ShowPreBoost(*ref);
       };
     }
-    Ui::TextButton(m, "Play", Text(1, "Play"), {0, -2.55f}, {3.0f, 0.95f}, kMenuOrder + 2, "button_green", 52);
+    Ui::TextButton(m, "Play", Tr(Id::Play), {0, -2.55f}, {3.0f, 0.95f}, kMenuOrder + 2, "button_green", 52);
     Ui::IconButton(m, "Close", "icon_close", {2.4f, 3.3f}, 0.8f, kMenuOrder + 4);
   }
 
@@ -273,7 +309,7 @@ class LevelStartScreen : public platform::Component {
     for (const PreBoost& p : kPreBoosts)
       if (GameObject* b = Ui::Child(&gameObject(), std::string("Pre_") + BoostName(p.type))) {
         const int have = ScreenSet::BoostCount(p.type);
-        SetLabel(b, "Have", have > 0 ? std::to_string(have) : "+");
+        SetNumber(b, "Have", have > 0 ? std::to_string(have) : "+");
       }
   }
 
@@ -295,9 +331,9 @@ class LevelStartScreen : public platform::Component {
     LevelManager* lm = Lm();
     const Level::LevelData* d = lm && lm->levelData ? lm->levelData.get() : nullptr;
     const int level = lm ? lm->currentLevel : 1;
-    SetLabel(m, "Title", Text(2, "Level") + " " + std::to_string(level));
-    SetLabel(m, "Goal", d ? Wrap(GoalText(*d), 24) : "");
-    SetLabel(m, "Limit", d ? LimitWord(*d) + ": " + LimitValue(*d) : "");
+    SetLabel(m, "Title", Tr(Id::LevelNumber, level));
+    SetLabel(m, "Goal", d ? Wrap(GoalText(*d), 24) : LocalText{});
+    SetLabel(m, "Limit", d ? LimitText(*d) : LocalText{});
     const int best = Prefs::LevelStars(level).Get();
     for (int i = 0; i < 3; ++i)
       if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i + 1)))
@@ -324,7 +360,7 @@ class InGamePanel : public platform::Component {
     Ui::Label(c, "Limit", "", {-2.15f, top - 0.86f}, 60, kHudOrder + 3, Ui::Colors::Title);
     GameObject* goals = scene().CreateObject("Goals", &c->transform());
     goals->transform().SetLocalPosition({-0.35f, top - 0.6f, 0});
-    Ui::Label(c, "ScoreWord", Text(5, "Score"), {1.85f, top - 0.3f}, 24, kHudOrder + 3);
+    Ui::Label(c, "ScoreWord", Tr(Id::Score), {1.85f, top - 0.3f}, 24, kHudOrder + 3);
     Ui::Label(c, "Score", "0", {1.85f, top - 0.66f}, 38, kHudOrder + 3);
     Ui::Image(c, "StarBar", "progress_bar", {1.85f, top - 1.1f}, {1.8f, 0.3f}, kHudOrder + 1);
     Ui::Image(c, "StarFill", "progress_fill", {1.85f, top - 1.1f}, {0.4f, 0.3f}, kHudOrder + 2);
@@ -382,8 +418,8 @@ class InGamePanel : public platform::Component {
       if (goals) TargetScripts::TargetSystem::LayoutTargetIcons(goals->transform(), d, 0.78f, 0.62f);
     }
     SetLabel(c, "LimitWord", LimitWord(d));
-    SetLabel(c, "Limit", LimitValue(d));
-    SetLabel(c, "Score", std::to_string(LevelManager::Score));
+    SetNumber(c, "Limit", LimitValue(d));
+    SetNumber(c, "Score", std::to_string(LevelManager::Score));
     const bool moves = d.limitType == LIMIT::MOVES;
     for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(true))
       if (icon->type == BoostType::ExtraMoves || icon->type == BoostType::ExtraTime) {
@@ -392,7 +428,7 @@ class InGamePanel : public platform::Component {
       }
     for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(false)) {
       const int have = ScreenSet::BoostCount(icon->type);
-      SetLabel(&icon->gameObject(), "Have", have > 0 ? std::to_string(have) : "+");
+      SetNumber(&icon->gameObject(), "Have", have > 0 ? std::to_string(have) : "+");
       // The armed booster glows; the others dim while it waits.
       auto* sr = icon->gameObject().GetComponent<platform::SpriteRenderer>();
       const bool armed = lm->ActivatedBoost() == icon->type;
@@ -427,10 +463,10 @@ class PauseScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kMenuOrder, {5.0f, 6.2f}, Text(200, "Pause"));
-    Ui::TextButton(m, "Resume", Text(201, "Resume"), {0, 1.55f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
-    Ui::TextButton(m, "Restart", Text(202, "Restart"), {0, 0.45f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
-    Ui::TextButton(m, "Map", Text(203, "Map"), {0, -0.65f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    Frame(m, kMenuOrder, {5.0f, 6.2f}, Tr(Id::Pause));
+    Ui::TextButton(m, "Resume", Tr(Id::Resume), {0, 1.55f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Restart", Tr(Id::Restart), {0, 0.45f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    Ui::TextButton(m, "Map", Tr(Id::Map), {0, -0.65f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
     const bool sound = Prefs::Sound().Get() != 0;
     const bool music = Prefs::Music().Get() != 0;
     Ui::Toggle* ts = Ui::IconToggle(m, "Sound", "icon_sound", "icon_sound_off", {-0.8f, -1.95f}, 1.0f, kMenuOrder + 2, sound);
@@ -444,7 +480,7 @@ class PauseScreen : public platform::Component {
     // Leaving the level costs a life: the player is asked first, and told so.
     MenuReference::Button(m, "Restart")->OnClick = [] {
       ScreenSet::Confirm(
-          Wrap(Text(420, "Restart the level? You will lose a life."), 22),
+          Wrap(Tr(Id::RestartLevelQuestion), 22),
           [] {
             MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
             SetTimeScale(1);
@@ -452,17 +488,17 @@ class PauseScreen : public platform::Component {
             ScreenSet::SpendLife();
             Replay();
           },
-          {}, Text(421, "Yes"), Text(422, "No"));
+          {}, Tr(Id::Yes), Tr(Id::No));
     };
     MenuReference::Button(m, "Map")->OnClick = [] {
       ScreenSet::Confirm(
-          Wrap(Text(419, "Leave the level? You will lose a life."), 22),
+          Wrap(Tr(Id::LeaveLevelQuestion), 22),
           [] {
             MenuReference::ShowMenu(Role(&MenuReference::Pause), false);
             ScreenSet::SpendLife();
             ToMap();
           },
-          {}, Text(421, "Yes"), Text(422, "No"));
+          {}, Tr(Id::Yes), Tr(Id::No));
     };
   }
 
@@ -505,13 +541,13 @@ class PreFailedScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kMenuOrder, {5.2f, 6.0f}, Text(209, "Out of moves"), 0.1f);
+    Frame(m, kMenuOrder, {5.2f, 6.0f}, Tr(Id::OutOfMoves), 0.1f);
     Ui::Label(m, "Offer", "", {0, 1.7f}, 40, kMenuOrder + 3);
     Ui::Image(m, "Gem", "gem", {-0.6f, 0.75f}, {0.8f, 0.8f}, kMenuOrder + 2);
     Ui::Label(m, "Price", "", {0.35f, 0.75f}, 60, kMenuOrder + 3, Ui::Colors::Title);
     Ui::Label(m, "Owned", "", {0, -0.15f}, 30, kMenuOrder + 3);
-    Ui::TextButton(m, "Continue", Text(14, "Continue"), {0, -1.15f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
-    Ui::TextButton(m, "Close", Text(206, "Give up"), {0, -2.2f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_red");
+    Ui::TextButton(m, "Continue", Tr(Id::Continue), {0, -1.15f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Close", Tr(Id::GiveUp), {0, -2.2f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_red");
   }
 
   void OnEnable() override {
@@ -522,14 +558,13 @@ class PreFailedScreen : public platform::Component {
     const int cost = lm ? lm->FailedCost : 0;
     auto* form = m->GetComponent<PreFailed>();
     const bool bomb = form && form->form == PreFailed::Form::Bomb;
-    SetLabel(m, "Title", bomb ? Text(226, "The bomb went off") : time ? Text(210, "Out of time") : Text(209, "Out of moves"));
+    SetLabel(m, "Title", bomb ? Tr(Id::BombWentOff) : time ? Tr(Id::OutOfTime) : Tr(Id::OutOfMoves));
     if (lm && bomb)
-      SetLabel(m, "Offer", "+" + std::to_string(LevelManager::kBombContinueTurns) + " " + Text(231, "turns for every bomb"));
+      SetLabel(m, "Offer", Tr(Id::TurnsForEveryBomb, LevelManager::kBombContinueTurns));
     else if (lm)
-      SetLabel(m, "Offer", "+" + std::to_string(time ? lm->ExtraFailedSecs : lm->ExtraFailedMoves) + " " +
-                               (time ? Text(227, "seconds") : Text(228, "moves")));
-    SetLabel(m, "Price", std::to_string(cost));
-    SetLabel(m, "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+      SetLabel(m, "Offer", time ? Tr(Id::MoreSeconds, lm->ExtraFailedSecs) : Tr(Id::MoreMoves, lm->ExtraFailedMoves));
+    SetNumber(m, "Price", std::to_string(cost));
+    SetLabel(m, "Owned", GemsOwned());
     Guard(m, "Continue", [] {
       LevelManager* l = Lm();
       const int price = l ? l->FailedCost : 0;
@@ -547,7 +582,7 @@ class PreFailedScreen : public platform::Component {
   }
 
   void Update() override {
-    SetLabel(&gameObject(), "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+    SetLabel(&gameObject(), "Owned", GemsOwned());
   }
 };
 
@@ -555,11 +590,11 @@ class FailedScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kMenuOrder, {5.2f, 5.6f}, Text(207, "Level failed"), 0.1f);
+    Frame(m, kMenuOrder, {5.2f, 5.6f}, Tr(Id::LevelFailed), 0.1f);
     Ui::Label(m, "Reason", "", {0, 1.5f}, 30, kMenuOrder + 3);
     Ui::Image(m, "Cross", "cross", {0, 0.25f}, {0.8f, 0.8f}, kMenuOrder + 2);
-    Ui::TextButton(m, "Retry", Text(218, "Retry"), {0, -0.8f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
-    Ui::TextButton(m, "Map", Text(203, "Map"), {0, -1.85f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    Ui::TextButton(m, "Retry", Tr(Id::Retry), {0, -0.8f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Map", Tr(Id::Map), {0, -1.85f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
     MenuReference::Button(m, "Retry")->OnClick = [] {
       MenuReference::ShowMenu(Role(&MenuReference::MenuFailed), false);
       if (!LifeToPlay()) {
@@ -579,15 +614,14 @@ class FailedScreen : public platform::Component {
     LevelManager* lm = Lm();
     const Level::LevelData* d = lm && lm->levelData ? lm->levelData.get() : nullptr;
     if (!d) {
-      SetLabel(&gameObject(), "Reason", "");
+      SetLabel(&gameObject(), "Reason", LocalText{});
       return;
     }
-    const std::string why = Core::screens::PreFailedIsBomb() ? Text(226, "The bomb went off")
-                            : d->limitType == LIMIT::TIME    ? Text(210, "Out of time")
-                                                             : Text(209, "Out of moves");
+    const LocalText why = Core::screens::PreFailedIsBomb() ? Tr(Id::BombWentOff)
+                            : d->limitType == LIMIT::TIME    ? Tr(Id::OutOfTime)
+                                                             : Tr(Id::OutOfMoves);
     SetLabel(&gameObject(), "Reason",
-             why + "\n" + Wrap(Text(d->target.failedLocalizationRefrence, d->target.FailedDescription), 26) + "\n" +
-                 Text(423, "You lost a life."));
+             Localization::Join({why, Wrap(TargetText(d->target.failedLocalizationRefrence, d->target.FailedDescription), 26), Tr(Id::LostALife)}, "\n"));
   }
 };
 
@@ -595,14 +629,14 @@ class CompleteScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kMenuOrder, {5.2f, 6.3f}, Text(208, "Level complete"), 0.1f);
+    Frame(m, kMenuOrder, {5.2f, 6.3f}, Tr(Id::LevelComplete), 0.1f);
     for (int i = 0; i < 3; ++i)
       Ui::Image(m, "Star" + std::to_string(i + 1), "star_empty", {-1.3f + 1.3f * float(i), i == 1 ? 1.65f : 1.4f},
                 {1.15f, 1.15f}, kMenuOrder + 2);
-    Ui::Label(m, "ScoreWord", Text(5, "Score"), {0, 0.5f}, 32, kMenuOrder + 3);
+    Ui::Label(m, "ScoreWord", Tr(Id::Score), {0, 0.5f}, 32, kMenuOrder + 3);
     Ui::Label(m, "Score", "0", {0, -0.05f}, 64, kMenuOrder + 3, Ui::Colors::Title);
-    Ui::TextButton(m, "Next", Text(217, "Next"), {0, -1.25f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
-    Ui::TextButton(m, "Map", Text(203, "Map"), {0, -2.3f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
+    Ui::TextButton(m, "Next", Tr(Id::Next), {0, -1.25f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
+    Ui::TextButton(m, "Map", Tr(Id::Map), {0, -2.3f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
     MenuReference::Button(m, "Next")->OnClick = [] {
       MenuReference::ShowMenu(Role(&MenuReference::MenuComplete), false);
       LevelManager* lm = Lm();
@@ -626,7 +660,7 @@ class CompleteScreen : public platform::Component {
     for (int i = 0; i < 3; ++i)
       if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(m, "Star" + std::to_string(i + 1)))
         s->sprite = stars > i ? "star" : "star_empty";
-    SetLabel(m, "Score", std::to_string(LevelManager::Score));
+    SetNumber(m, "Score", std::to_string(LevelManager::Score));
     // After the last level there is no next one to open: only the way back to the map.
     const bool more = lm && lm->currentLevel < Level::LoadingManager::GetLastLevelNum();
     if (GameObject* next = Ui::Child(m, "Next")) next->SetActive(more);
@@ -634,7 +668,7 @@ class CompleteScreen : public platform::Component {
 };
 
 // A banner across the middle of the view with a word on it.
-GameObject* Banner(GameObject* canvas, const char* name, const std::string& word, float hideAfter) {
+GameObject* Banner(GameObject* canvas, const char* name, const LocalText& word, float hideAfter) {
   GameObject* b = canvas->scene().CreateObject(name, &canvas->transform());
   Ui::Image(b, "Ribbon", "panel_dark", {0, 0}, {6.4f, 1.5f}, kBannerOrder, Color{1, 1, 1, 0.92f});
   Ui::Label(b, "Word", word, {0, 0.02f}, 76, kBannerOrder + 2, Ui::Colors::Title);
@@ -643,11 +677,13 @@ GameObject* Banner(GameObject* canvas, const char* name, const std::string& word
   return b;
 }
 
-// The stars of the pre-complete banner show what the level earned.
+// The stars of the pre-complete banner show what the level earned, and its word says
+// how many (the complete screen that follows is the one to say the level is complete).
 class StarsShown : public platform::Component {
  public:
   void OnEnable() override {
     const int stars = Lm() ? Lm()->stars : 0;
+    SetLabel(&gameObject(), "Word", Tr(stars >= 3 ? Id::ThreeStars : stars == 2 ? Id::TwoStars : Id::OneStar));
     for (int i = 0; i < 3; ++i)
       if (auto* s = Ui::ChildComponent<platform::SpriteRenderer>(&gameObject(), "Star" + std::to_string(i + 1)))
         s->sprite = stars > i ? "star" : "star_empty";
@@ -659,10 +695,10 @@ class RewardScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kShopOrder + 10, {4.8f, 4.6f}, "", 0.1f);
+    Frame(m, kShopOrder + 10, {4.8f, 4.6f}, LocalText{}, 0.1f);
     Ui::Image(m, "Picture", "life", {0, 0.75f}, {1.2f, 1.2f}, kShopOrder + 12);
     Ui::Label(m, "Text", "", {0, -0.35f}, 40, kShopOrder + 13);
-    Ui::TextButton(m, "Close", Text(13, "Close"), {0, -1.4f}, {3.0f, 0.95f}, kShopOrder + 12, "button_green");
+    Ui::TextButton(m, "Close", Tr(Id::Close), {0, -1.4f}, {3.0f, 0.95f}, kShopOrder + 12, "button_green");
     MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::Reward), false); };
   }
   static void Fill(const Core::RewardIconInfo& info) {
@@ -683,7 +719,7 @@ class DailyScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kShopOrder, {5.6f, 6.4f}, Text(232, "Daily reward"), 0.2f);
+    Frame(m, kShopOrder, {5.6f, 6.4f}, Tr(Id::DailyReward), 0.2f);
     auto* daily = m->AddComponent<GUI::DailyReward>();
     const int gems[7] = {10, 15, 20, 25, 30, 40, 60};
     for (int i = 0; i < 7; ++i) {
@@ -696,14 +732,14 @@ class DailyScreen : public platform::Component {
       tile->image = Ui::Image(t, "Tile", "panel_dark", {0, 0}, {1.15f, 1.25f}, kShopOrder + 2);
       Ui::Image(t, "Gem", "gem", {0, 0.12f}, {0.5f, 0.5f}, kShopOrder + 3);
       tile->count = Ui::Label(t, "Count", std::to_string(gems[i]), {0, -0.33f}, 30, kShopOrder + 4);
-      tile->textday = Ui::Label(t, "DayText", "", {0, 0.42f}, 18, kShopOrder + 4);
+      tile->textday = Ui::Label(t, "DayText", Tr(Id::DayNumber, i + 1), {0, 0.42f}, 18, kShopOrder + 4);
       auto* tick = Ui::Image(t, "Check", "tick", {0.35f, -0.35f}, {0.45f, 0.45f}, kShopOrder + 5);
       tile->check = &tick->gameObject();
       daily->days.emplace_back(tile);
     }
     daily->description = Ui::Label(m, "Description", "", {0, -0.95f}, 30, kShopOrder + 3);
-    Ui::TextButton(m, "Ok", Text(233, "Claim"), {0, -1.55f}, {3.4f, 0.9f}, kShopOrder + 2, "button_green");
-    Ui::TextButton(m, "X10", Text(234, "Ten times for a video"), {0, -2.5f}, {4.2f, 0.9f}, kShopOrder + 2, "button", 36);
+    Ui::TextButton(m, "Ok", Tr(Id::Claim), {0, -1.55f}, {3.4f, 0.9f}, kShopOrder + 2, "button_green");
+    Ui::TextButton(m, "X10", Tr(Id::TenTimesForVideo), {0, -2.5f}, {4.2f, 0.9f}, kShopOrder + 2, "button", 36);
     platform::Ref<GUI::DailyReward> ref(daily);
     MenuReference::Button(m, "Ok")->OnClick = [ref] {
       if (ref) ref->Ok();
@@ -718,17 +754,15 @@ class DailyScreen : public platform::Component {
 class WheelScreen : public platform::Component {
  public:
   struct Slot {
-    BoostType type;
+    BoostType type;  // None: gems
     int count;
-    const char* name;
   };
-  static constexpr Slot kSlots[8] = {{BoostType::None, 10, ""},          {BoostType::Bomb, 1, "Bomb"},
-                                     {BoostType::None, 25, ""},          {BoostType::ExtraMoves, 1, "+5 moves"},
-                                     {BoostType::None, 50, ""},          {BoostType::ExplodeArea, 1, "Area bomb"},
-                                     {BoostType::None, 15, ""},          {BoostType::FreeMove, 1, "Free move"}};
+  static constexpr Slot kSlots[8] = {{BoostType::None, 10}, {BoostType::Bomb, 1},        {BoostType::None, 25},
+                                     {BoostType::ExtraMoves, 1}, {BoostType::None, 50}, {BoostType::ExplodeArea, 1},
+                                     {BoostType::None, 15}, {BoostType::FreeMove, 1}};
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kShopOrder, {5.6f, 7.2f}, Text(235, "Bonus wheel"), 0.2f);
+    Frame(m, kShopOrder, {5.6f, 7.2f}, Tr(Id::BonusWheel), 0.2f);
     auto* spins = m->AddComponent<GUI::BonusSpin::BonusSpins>();
     GameObject* wheel = m->scene().CreateObject("Wheel", &m->transform());
     wheel->transform().SetLocalPosition({0, 0.55f, 0});
@@ -741,7 +775,7 @@ class WheelScreen : public platform::Component {
       auto* r = slot->AddComponent<GUI::BonusSpin::RewardWheel>();
       r->type = kSlots[i].type;
       r->count = kSlots[i].count;
-      r->description = kSlots[i].name;
+      if (r->type != BoostType::None) r->description = BoostName(r->type);
       const bool gems = r->type == BoostType::None;
       Ui::Image(slot, "Icon", gems ? std::string("gem") : std::string("booster_") + BoostName(r->type), {0, 0},
                 {0.62f, 0.62f}, kShopOrder + 3);
@@ -767,10 +801,7 @@ class WheelScreen : public platform::Component {
 
 // ---- Shops ----------------------------------------------------------------------------
 
-std::string PackQuestion(const Shop::GemPack& pack) {
-  return Text(12, "Buy") + " " + std::to_string(pack.gems) + " " + Text(8, "Gems") + " " + Text(220, "for") + " " +
-         pack.price + "?";
-}
+LocalText PackQuestion(const Shop::GemPack& pack) { return Tr(Id::BuyGemsQuestion, pack.gems, PriceText(pack.price)); }
 
 void CloseShops() {
   MenuReference& r = MenuReference::Get();
@@ -783,7 +814,7 @@ class GemsShopScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kShopOrder, {5.5f, 6.6f}, Text(8, "Gems"), 0.4f);
+    Frame(m, kShopOrder, {5.5f, 6.6f}, Tr(Id::Gems), 0.4f);
     Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3);
     const auto& packs = Shop::GemPacks();
     for (size_t i = 0; i < packs.size(); ++i) {
@@ -793,8 +824,8 @@ class GemsShopScreen : public platform::Component {
       Ui::Button* b = Ui::TextButton(m, name, "", {x, y}, {2.4f, 1.4f}, kShopOrder + 2, "button");
       GameObject* go = &b->gameObject();
       Ui::Image(go, "Gem", "gem", {-0.7f, 0.12f}, {0.6f, 0.6f}, kShopOrder + 3);
-      Ui::Label(go, "Count", "x " + std::to_string(packs[i].gems), {0.3f, 0.2f}, 38, kShopOrder + 4);
-      Ui::Label(go, "PriceText", packs[i].price, {0.3f, -0.3f}, 30, kShopOrder + 4, Ui::Colors::Title);
+      Ui::Label(go, "Count", std::to_string(packs[i].gems), {0.3f, 0.2f}, 38, kShopOrder + 4);
+      Ui::Label(go, "PriceText", PriceText(packs[i].price), {0.3f, -0.3f}, 30, kShopOrder + 4, Ui::Colors::Title);
       const int index = int(i);
       // The store asks for the confirmation (with the local store: the confirm screen).
       b->menuButton()->OnClick = [index] {
@@ -804,21 +835,28 @@ class GemsShopScreen : public platform::Component {
     Ui::IconButton(m, "Close", "icon_close", {2.5f, 3.75f}, 0.8f, kShopOrder + 4);
     MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::GemsShop), false); };
   }
-  void Update() override { SetLabel(&gameObject(), "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems())); }
+  void Update() override {
+    GameObject* m = &gameObject();
+    SetLabel(m, "Owned", GemsOwned());
+    // The language may have changed since the last time the shop was shown.
+    const auto& packs = Shop::GemPacks();
+    for (size_t i = 0; i < packs.size(); ++i)
+      if (GameObject* b = Ui::Child(m, "Pack" + std::to_string(i + 1))) SetLabel(b, "PriceText", PriceText(packs[i].price));
+  }
 };
 
 class LifeShopScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kShopOrder, {5.2f, 5.6f}, Text(9, "Lives"), 0.1f);
+    Frame(m, kShopOrder, {5.2f, 5.6f}, Tr(Id::Lives), 0.1f);
     Ui::Image(m, "Life", "life", {-0.7f, 1.35f}, {1.0f, 1.0f}, kShopOrder + 2);
     Ui::Label(m, "Count", "", {0.45f, 1.35f}, 64, kShopOrder + 3, Ui::Colors::Title);
     Ui::Label(m, "Timer", "", {0, 0.6f}, 30, kShopOrder + 3);
     Ui::Label(m, "Owned", "", {0, 0.1f}, 30, kShopOrder + 3);
     Ui::Button* b = Ui::TextButton(m, "Refill", "", {0, -0.85f}, {3.8f, 0.95f}, kShopOrder + 2, "button_green", 40);
     Ui::Image(&b->gameObject(), "Gem", "gem", {1.45f, 0.02f}, {0.5f, 0.5f}, kShopOrder + 4);
-    Ui::TextButton(m, "Video", Text(230, "Watch a video for +1"), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
+    Ui::TextButton(m, "Video", Tr(Id::LifeForVideo), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
     MenuReference::Button(m, "Video")->OnClick = [m] {
       if (ScreenSet::Lives() < ScreenSet::CapOfLife()) Online::RequestRewardedVideo("LiveShop", m);
     };
@@ -830,8 +868,7 @@ class LifeShopScreen : public platform::Component {
         ScreenSet::ShowShop(Role(&MenuReference::GemsShop));
         return;
       }
-      ScreenSet::Confirm(Text(223, "Refill lives") + " " + Text(220, "for") + " " +
-                             std::to_string(Shop::kRefillLivesPrice) + " " + Text(8, "Gems") + "?",
+      ScreenSet::Confirm(Tr(Id::RefillLivesQuestion, Shop::kRefillLivesPrice),
                          [] {
                            Shop::BuyLives(Shop::kRefillLivesPrice);
                          });
@@ -840,21 +877,21 @@ class LifeShopScreen : public platform::Component {
   void Update() override {
     GameObject* m = &gameObject();
     const int lives = ScreenSet::Lives();
-    SetLabel(m, "Count", std::to_string(lives));
-    SetLabel(m, "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+    SetNumber(m, "Count", std::to_string(lives));
+    SetLabel(m, "Owned", GemsOwned());
     const bool full = lives >= ScreenSet::CapOfLife();
     if (auto* b = Ui::ChildComponent<Ui::Button>(m, "Refill")) {
-      b->SetText(full ? Text(10, "Full") : Text(223, "Refill lives") + "  " + std::to_string(Shop::kRefillLivesPrice));
+      b->SetText(full ? Tr(Id::Full) : Tr(Id::RefillFor, Shop::kRefillLivesPrice));
       if (GameObject* gem = Ui::Child(&b->gameObject(), "Gem")) gem->SetActive(!full);
     }
     if (GameObject* v = Ui::Child(m, "Video")) v->SetActive(!full);
     // The next life's countdown (the economy's refill timer).
-    std::string timer;
+    LocalText timer;
     if (!full && Core::InitScript::Instance) {
       const int t = std::max(0, int(Core::InitScript::RestLifeTimer));
       char buf[16];
       std::snprintf(buf, sizeof buf, "%02d:%02d", t / 60, t % 60);
-      timer = "+1 " + Text(0, "life after") + " " + buf;
+      timer = Tr(Id::NextLifeIn, LocalText{buf});
     }
     SetLabel(m, "Timer", timer);
   }
@@ -880,7 +917,7 @@ class BoostShopScreen : public platform::Component {
  public:
   void Build() {
     GameObject* m = &gameObject();
-    Frame(m, kShopOrder, {5.5f, 6.6f}, Text(222, "Boosters"), 0.4f);
+    Frame(m, kShopOrder, {5.5f, 6.6f}, Tr(Id::Boosters), 0.4f);
     Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3);
     const auto& boosts = ShopBoosts();
     for (size_t i = 0; i < boosts.size(); ++i) {
@@ -900,8 +937,7 @@ class BoostShopScreen : public platform::Component {
           ScreenSet::ShowShop(Role(&MenuReference::GemsShop));
           return;
         }
-        ScreenSet::Confirm(Text(12, "Buy") + " " + BoostName(t) + " " + Text(220, "for") + " " + std::to_string(price) +
-                               " " + Text(8, "Gems") + "?",
+        ScreenSet::Confirm(Tr(Id::BuyBoosterQuestion, BoostTitle(t), price),
                            [t, price] {
                              Shop::BuyBoost(t, price, 1);
                            });
@@ -914,10 +950,10 @@ class BoostShopScreen : public platform::Component {
   }
   void Update() override {
     GameObject* m = &gameObject();
-    SetLabel(m, "Owned", Text(8, "Gems") + ": " + std::to_string(ScreenSet::Gems()));
+    SetLabel(m, "Owned", GemsOwned());
     for (BoostType t : ShopBoosts())
       if (GameObject* b = Ui::Child(m, std::string("Boost_") + BoostName(t)))
-        SetLabel(b, "Have", std::to_string(ScreenSet::BoostCount(t)));
+        SetNumber(b, "Have", std::to_string(ScreenSet::BoostCount(t)));
   }
 };
 
@@ -929,8 +965,8 @@ class ConfirmScreen : public platform::Component {
     Ui::Backdrop(m, kConfirmOrder, Color{0, 0, 0, 0.4f});
     Ui::Panel(m, "Panel", {0, 0}, {5.0f, 3.4f}, kConfirmOrder + 1);
     Ui::Label(m, "Question", "", {0, 0.65f}, 34, kConfirmOrder + 3);
-    Ui::TextButton(m, "Yes", Text(12, "Buy"), {-1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_green");
-    Ui::TextButton(m, "No", Text(13, "Close"), {1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_red");
+    Ui::TextButton(m, "Yes", Tr(Id::Buy), {-1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_green");
+    Ui::TextButton(m, "No", Tr(Id::Close), {1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_red");
     MenuReference::Button(m, "Yes")->OnClick = [self = platform::Ref<ConfirmScreen>(this)] {
       if (!self) return;
       auto yes = std::move(self->onYes);
@@ -1044,13 +1080,7 @@ int BoostPrice(BoostType type) {
   return 0;
 }
 
-std::string Text(int key, const std::string& fallback) {
-  // No language loaded (headless runs): the English text.
-  if (Localization::LocalizationManager::_dic.empty()) return fallback;
-  return Localization::LocalizationManager::GetText(key, fallback);
-}
-
-std::string WrapText(const std::string& text, size_t width) { return Wrap(text, width); }
+LocalText WrapText(const LocalText& text, size_t width) { return Wrap(text, width); }
 
 void StoreAudioSwitch(const Prefs::IntKey& key, bool on) {
   Core::InitScript::StoreSwitch(key, on);  // the economy keeps the player's settings
@@ -1104,8 +1134,8 @@ bool ScreenSet::OpenLevelStart(int level) {
   return true;
 }
 
-void ScreenSet::Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo, std::string yes,
-                        std::string no) {
+void ScreenSet::Confirm(const LocalText& question, std::function<void()> onYes, std::function<void()> onNo,
+                        const LocalText& yes, const LocalText& no) {
   ScreenSet* s = THIS.get();
   GameObject* c = s ? s->confirm.get() : nullptr;
   if (!c) {
@@ -1115,9 +1145,9 @@ void ScreenSet::Confirm(std::string question, std::function<void()> onYes, std::
   auto* screen = c->GetComponent<ConfirmScreen>();
   screen->onYes = std::move(onYes);
   screen->onNo = std::move(onNo);
-  SetLabel(c, "Question", std::move(question));
-  if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Yes")) b->SetText(yes.empty() ? Text(12, "Buy") : std::move(yes));
-  if (auto* b = Ui::ChildComponent<Ui::Button>(c, "No")) b->SetText(no.empty() ? Text(13, "Close") : std::move(no));
+  SetLabel(c, "Question", question);
+  if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Yes")) b->SetText(yes.ids.empty() ? Tr(Id::Buy) : yes);
+  if (auto* b = Ui::ChildComponent<Ui::Button>(c, "No")) b->SetText(no.ids.empty() ? Tr(Id::Close) : no);
   c->SetActive(true);
 }
 
@@ -1195,7 +1225,7 @@ void ScreenSet::AskForPendingPurchase() {
   Shop::LocalStore* store = Shop::CurrentLocalStore();
   if (!store || !store->HasPending() || MenuReference::IsShown(confirm)) return;
   const std::string productId = store->PendingProduct();
-  std::string question = Text(12, "Buy") + " " + productId + "?";
+  LocalText question = Tr(Id::BuyProductQuestion, Localization::Given(productId));
   for (const Shop::GemPack& p : Shop::GemPacks())
     if (p.productId == productId) question = PackQuestion(p);
   Confirm(
@@ -1277,27 +1307,26 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
   // Banners: the level controller shows them by name and the registry's banner role.
   if (GameObject* pre = r.PreCompleteBanner.get()) {
     Ui::Image(pre, "Ribbon", "panel_dark", {0, 0.3f}, {6.4f, 2.6f}, kBannerOrder, Color{1, 1, 1, 0.94f});
-    Ui::Label(pre, "Word", Text(208, "Level complete"), {0, 0.75f}, 70, kBannerOrder + 2, Ui::Colors::Title);
+    Ui::Label(pre, "Word", Tr(Id::ThreeStars), {0, 0.75f}, 70, kBannerOrder + 2, Ui::Colors::Title);
     for (int i = 0; i < 3; ++i)
       Ui::Image(pre, "Star" + std::to_string(i + 1), "star", {-1.0f + float(i), -0.25f}, {0.8f, 0.8f}, kBannerOrder + 1);
     pre->AddComponent<StarsShown>();
   }
-  if (!scene.Find("CompleteWord", true)) Banner(canvas, "CompleteWord", Text(229, "Well done!"), 1.2f);
+  if (!scene.Find("CompleteWord", true)) Banner(canvas, "CompleteWord", Tr(Id::WellDone), 1.2f);
   if (!scene.Find("FailedWord", true))
-    Banner(canvas, "FailedWord", Text(209, "Out of moves"), 1.8f)->GetComponent<AutoHide>()->text = [] {
+    Banner(canvas, "FailedWord", Tr(Id::OutOfMoves), 1.8f)->GetComponent<AutoHide>()->text = [] {
       LevelManager* lm = Lm();
       const bool time = lm && lm->levelData && lm->levelData->limitType == LIMIT::TIME;
-      return time ? Text(210, "Out of time") : Text(209, "Out of moves");
+      return time ? Tr(Id::OutOfTime) : Tr(Id::OutOfMoves);
     };
-  if (!scene.Find("NoMoreMatches", true)) Banner(canvas, "NoMoreMatches", Text(225, "No more matches"), 1.2f);
-  const int gratzKeys[4] = {300, 301, 302, 303};
-  const char* gratzText[4] = {"Great!", "Super!", "Amazing!", "Sweet!"};
+  if (!scene.Find("NoMoreMatches", true)) Banner(canvas, "NoMoreMatches", Tr(Id::NoMoreMatches), 1.2f);
+  const Id gratzKeys[4] = {Id::Great, Id::Super, Id::Amazing, Id::Sweet};
   for (int i = 0; i < 4; ++i) {
     const std::string name = "Gratz" + std::to_string(i + 1);
     if (scene.Find(name, true)) continue;
     GameObject* w = scene.CreateObject(name, &canvas->transform());
     w->transform().SetLocalPosition({0, 1.2f, 0});
-    Ui::Label(w, "Word", Text(gratzKeys[i], gratzText[i]), {0, 0}, 96, kBannerOrder + 2, kGold);
+    Ui::Label(w, "Word", Tr(gratzKeys[i]), {0, 0}, 96, kBannerOrder + 2, kGold);
     w->AddComponent<AutoHide>()->seconds = 1.0f;
     w->SetActive(false);
   }

@@ -47,10 +47,8 @@ namespace Quillet::Scripts::Menus {
 int BoostPrice(BoostType type);
 const std::vector<BoostType>& ShopBoosts();
 
-// Localised text by key with an English fallback (LocalizationManager when present).
-std::string Text(int key, const std::string& fallback);
 // Breaks a text into lines of at most `width` characters at blanks.
-std::string WrapText(const std::string& text, size_t width);
+Localization::LocalText WrapText(const Localization::LocalText& text, size_t width);
 // Stores the "Sound" or "Music" switch and applies both to the mixer.
 void StoreAudioSwitch(const Prefs::IntKey& key, bool on);
 
@@ -84,8 +82,9 @@ class ScreenSet : public platform::Component {
   // Asks the player to confirm `question`; "Yes" runs `onYes`, "No" (or the back key)
   // `onNo`. A new question replaces an open one (whose answers are dropped).
   // The buttons read `yes` and `no` (empty: "Buy" and "Close").
-  static void Confirm(std::string question, std::function<void()> onYes, std::function<void()> onNo = {},
-                      std::string yes = {}, std::string no = {});
+  static void Confirm(const Localization::LocalText& question, std::function<void()> onYes,
+                      std::function<void()> onNo = {}, const Localization::LocalText& yes = {},
+                      const Localization::LocalText& no = {});
   // Shows the shop (hiding the other shops).
   static void ShowShop(platform::GameObject* shop);
   // Whether any pop-up menu (not the in-game panel or the map bar) is shown.

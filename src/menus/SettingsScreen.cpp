@@ -29,27 +29,27 @@ constexpr int kSettingsOrder = 30;   // above the pause menu, below the shops
 constexpr int kDialogOrder = 70;     // the cloud dialog, the busy indicator and the quit question
 constexpr int kLoadingOrder = 80;
 
-// Texts of these screens: language-table keys with their English texts.
-constexpr Online::OnlineTextKey kLanguage{410, "Language"};
-constexpr Online::OnlineTextKey kUpload{411, "Upload"};
-constexpr Online::OnlineTextKey kDownload{412, "Download"};
-constexpr Online::OnlineTextKey kSignIn{413, "Sign in"};
-constexpr Online::OnlineTextKey kOk{414, "OK"};
-constexpr Online::OnlineTextKey kQuitQuestion{415, "Quit the game?"};
-constexpr Online::OnlineTextKey kQuit{416, "Quit"};
-constexpr Online::OnlineTextKey kCancel{417, "Cancel"};
-constexpr Online::OnlineTextKey kCloudSave{418, "Cloud save"};
-constexpr Online::OnlineTextKey kSettings{212, "Settings"};
-constexpr Online::OnlineTextKey kSound{204, "Sound"};
-constexpr Online::OnlineTextKey kMusic{205, "Music"};
-constexpr Online::OnlineTextKey kLoading{16, "Loading…"};
+// Texts of these screens.
+constexpr Online::OnlineTextKey kLanguage = Online::OnlineTextKey::Language;
+constexpr Online::OnlineTextKey kUpload = Online::OnlineTextKey::Upload;
+constexpr Online::OnlineTextKey kDownload = Online::OnlineTextKey::Download;
+constexpr Online::OnlineTextKey kSignIn = Online::OnlineTextKey::SignIn;
+constexpr Online::OnlineTextKey kOk = Online::OnlineTextKey::Ok;
+constexpr Online::OnlineTextKey kQuitQuestion = Online::OnlineTextKey::QuitQuestion;
+constexpr Online::OnlineTextKey kQuit = Online::OnlineTextKey::Quit;
+constexpr Online::OnlineTextKey kCancel = Online::OnlineTextKey::Cancel;
+constexpr Online::OnlineTextKey kCloudSave = Online::OnlineTextKey::CloudSave;
+constexpr Online::OnlineTextKey kSettings = Online::OnlineTextKey::Settings;
+constexpr Online::OnlineTextKey kSound = Online::OnlineTextKey::Sound;
+constexpr Online::OnlineTextKey kMusic = Online::OnlineTextKey::Music;
+constexpr Online::OnlineTextKey kLoading = Online::OnlineTextKey::Loading;
 
 // The label follows the language table from now on (also while its menu is hidden: it
 // catches up when shown).
 platform::TextLabel* Localized(platform::TextLabel* label, const Online::OnlineTextKey& t) {
   if (!label) return label;
   auto* lt = label->gameObject().AddComponent<Localization::LocalizeText>();
-  lt->instanceID = t.key;
+  lt->instanceID = static_cast<int>(t);
   lt->textObject = label;
   return label;
 }
@@ -207,7 +207,7 @@ class WrapMessage : public platform::Component {
     auto* shown = Ui::ChildComponent<platform::TextLabel>(m, "MessageShown");
     if (!source || !shown || source->text == last_) return;
     last_ = source->text;
-    shown->SetText(WrapText(last_, 30));
+    Localization::Show(*shown, WrapText(Localization::LocalText{last_, source->textIds, source->textGiven}, 30));
   }
 
  private:

@@ -88,6 +88,10 @@ void Button::Click() {
 
 platform::TextLabel* Button::label() const { return gameObject().GetComponentInChildren<platform::TextLabel>(true); }
 
+void Button::SetText(const Localization::LocalText& text) {
+  if (platform::TextLabel* l = label()) Localization::Show(*l, text);
+}
+
 void Button::SetText(std::string text) {
   if (platform::TextLabel* l = label()) l->SetText(std::move(text));
 }
@@ -188,7 +192,7 @@ platform::TextLabel* Label(GameObject* parent, std::string_view name, std::strin
                            int order, platform::Color color, platform::TextAlignment align) {
   GameObject* go = MakeChild(parent, name, pos);
   auto* l = go->AddComponent<platform::TextLabel>();
-  l->text = std::move(text);
+  l->SetText(std::move(text));
   l->fontSize = fontSize;
   l->color = color;
   l->outlineColor = Colors::TextOutline;
@@ -196,6 +200,13 @@ platform::TextLabel* Label(GameObject* parent, std::string_view name, std::strin
   l->alignment = align;
   l->sortingLayerName = kLayer;
   l->sortingOrder = order;
+  return l;
+}
+
+platform::TextLabel* Label(GameObject* parent, std::string_view name, const Localization::LocalText& text,
+                           Vector2 pos, int fontSize, int order, platform::Color color, platform::TextAlignment align) {
+  platform::TextLabel* l = Label(parent, name, std::string(), pos, fontSize, order, color, align);
+  Localization::Show(*l, text);
   return l;
 }
 
@@ -236,6 +247,13 @@ Button* TextButton(GameObject* parent, std::string_view name, std::string text, 
   if (!Child(go, "Text")) Label(go, "Text", std::move(text), {0, 0.04f}, fontSize, order + 1);
   else ChildComponent<platform::TextLabel>(go, "Text")->SetText(std::move(text));
   return AddButton(go, size, order);
+}
+
+Button* TextButton(GameObject* parent, std::string_view name, const Localization::LocalText& text, Vector2 pos,
+                   Vector2 size, int order, std::string_view sprite, int fontSize) {
+  Button* b = TextButton(parent, name, std::string(), pos, size, order, sprite, fontSize);
+  b->SetText(text);
+  return b;
 }
 
 Button* IconButton(GameObject* parent, std::string_view name, std::string_view icon, Vector2 pos, float diameter,

@@ -16,6 +16,7 @@
 // topmost hit (highest sorting order) wins. A button is clicked when the press is
 // released over it; its OnClick is MenuButton's, so MenuReference::Press(menu, name)
 // presses it headless just as well.
+#include "localisation/Texts.h"
 #include "menus/MenuReference.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -78,6 +79,7 @@ class Button : public platform::Component {
   // The label on the button, if it has one.
   platform::TextLabel* label() const;
   void SetText(std::string text);
+  void SetText(const Localization::LocalText& text);
 };
 
 // A two-state button: each click (or MenuReference::Press) flips isOn, shows the matching
@@ -139,10 +141,18 @@ platform::TextLabel* Label(platform::GameObject* parent, std::string_view name, 
                            platform::Vector2 pos, int fontSize, int order,
                            platform::Color color = Colors::Text,
                            platform::TextAlignment align = platform::TextAlignment::Center);
+// A label of a text from the language files (see localisation/Texts.h); a plain one
+// follows a change of language.
+platform::TextLabel* Label(platform::GameObject* parent, std::string_view name, const Localization::LocalText& text,
+                           platform::Vector2 pos, int fontSize, int order, platform::Color color = Colors::Text,
+                           platform::TextAlignment align = platform::TextAlignment::Center);
 // A text button on a sliced button picture. An existing MenuButton child of that name
 // (made by MenuReference::Button for wiring) is reused with its OnClick kept.
 Button* TextButton(platform::GameObject* parent, std::string_view name, std::string text, platform::Vector2 pos,
                    platform::Vector2 size, int order, std::string_view sprite = "button_green", int fontSize = 44);
+Button* TextButton(platform::GameObject* parent, std::string_view name, const Localization::LocalText& text,
+                   platform::Vector2 pos, platform::Vector2 size, int order, std::string_view sprite = "button_green",
+                   int fontSize = 44);
 // A round button with an icon ("icon_pause", "icon_close", ...).
 Button* IconButton(platform::GameObject* parent, std::string_view name, std::string_view icon,
                    platform::Vector2 pos, float diameter, int order);

@@ -5,6 +5,7 @@
 // call does nothing when the screens were not built.
 #include <utility>  // before Events.h, which uses std::exchange
 
+#include "localisation/Texts.h"
 #include "platform/Events.h"
 
 #include <string>
@@ -12,9 +13,9 @@
 namespace Quillet::Scripts::Online::onlineScreens {
 
 // Shows the cloud dialog (a dialog already up is shown again, not hidden) with a text.
-void OpenDialog(const std::string& text);
+void OpenDialog(const Localization::LocalText& text);
 // The dialog's message as it was set (shown or not).
-void SetDialogText(const std::string& text);
+void SetDialogText(const Localization::LocalText& text);
 std::string DialogText();
 bool IsDialogShown();
 // The dialog's sign-in button: shown <-> hidden.

@@ -95,7 +95,27 @@ class TextLabel : public Component {
   std::string sortingLayerName = "UI";
   int sortingOrder = 0;
 
-  void SetText(std::string t) { text = std::move(t); }
+  // Where the text came from, so that a check can tell a translated text from one that
+  // is not: the ids of the language texts it was made of (none for a number, or for a
+  // text that was written in code), and whether it is shown as another service gave it (a
+  // language's own code). A text set without them has neither.
+  std::vector<int> textIds;
+  bool textGiven = false;
+
+  void SetText(std::string t) {
+    text = std::move(t);
+    textIds.clear();
+    textGiven = false;
+  }
+  void SetText(std::string t, std::vector<int> ids) {
+    text = std::move(t);
+    textIds = std::move(ids);
+    textGiven = false;
+  }
+  void SetGivenText(std::string t) {
+    SetText(std::move(t));
+    textGiven = true;
+  }
   SortKey sortKey() const;
   void Configure(Settings& s) override;
 };

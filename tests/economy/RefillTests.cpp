@@ -43,7 +43,7 @@ TEST_P(ReturningPlayer, TimeAwayRefillsOnlyPastTheWholePeriod) {
 INSTANTIATE_TEST_SUITE_P(Away, ReturningPlayer,
                          ::testing::Values(AwayCase{"TenMinutes", 10, 3, 500, true, "08:19"},
                                            AwayCase{"ThirtyTwoMinutes", 32, 3, 500, true, "08:19"},
-                                           AwayCase{"FortyMinutes", 40, 5, 0, false, "   Full"}),
+                                           AwayCase{"FortyMinutes", 40, 5, 0, false, "Full"}),
                          [](const ::testing::TestParamInfo<AwayCase>& i) { return std::string(i.param.name); });
 
 // The clock is fetched once, at start: an hour of play later the exit stored is an hour
@@ -108,8 +108,8 @@ struct LabelCase {
 TEST(Labels, TimeLeftOrFull) {
   for (const LabelCase& c : {LabelCase{3725, true, 3, "01:02:05"}, LabelCase{125, false, 3, "02:05"},
                              LabelCase{125.9f, false, 4, "02:05"}, LabelCase{3725, false, 4, "62:05"},
-                             LabelCase{-3, false, 4, "00:00"}, LabelCase{125, false, 5, "   Full"}})
-    EXPECT_EQ(LIFESAddCounter::Label(c.seconds, c.hours, c.lives, 5), c.text) << c.seconds;
+                             LabelCase{-3, false, 4, "00:00"}, LabelCase{125, false, 5, "Full"}})
+    EXPECT_EQ(LIFESAddCounter::Label(c.seconds, c.hours, c.lives, 5).text, c.text) << c.seconds;
 }
 
 TEST(Labels, DoubleLabelRepeatsTheTimer) {
@@ -122,12 +122,13 @@ TEST(Labels, DoubleLabelRepeatsTheTimer) {
   go->AddComponent<LifeTimerDouble>();
   auto& dic = Quillet::Scripts::Localization::LocalizationManager::_dic;
   const auto saved = dic;
-  dic = {{1, "Play"}};  // a table without key 0: its fallback is used
+  dic = {{1, "Play"}};  // a table without key 0: the English file's text is used
   w.engine->RunFrames(1);
-  EXPECT_EQ(label->text, "+1 life after  02:05");
-  dic = {{0, "next life in"}};
+  EXPECT_EQ(label->text, "+1 life in 02:05");
+  dic = {{0, "{0} until the next life"}};  // the language puts the timer where it wants it
   w.engine->RunFrames(1);
-  EXPECT_EQ(label->text.rfind("+1 next life in 02:0", 0), 0u) << label->text;
+  EXPECT_EQ(label->text.rfind("02:0", 0), 0u) << label->text;
+  EXPECT_NE(label->text.find(" until the next life"), std::string::npos) << label->text;
   dic = saved;
 }
 
@@ -184,7 +185,8 @@ TEST_P(BadTimeService, RefillRunsOnTheLocalClock) {
   EXPECT_EQ(ServerTime::THIS->source(), ServerTime::Source::LocalClock);
   w.engine->RunFrames(2);
   EXPECT_EQ(InitScript::lifes, 5) << "40 minutes away on the local clock";
-  EXPECT_EQ(counter->text->text, "   Full");
+  // (This content folder has no language files: the label has the text "Full" stands for.)
+  EXPECT_EQ(counter->text->textIds, std::vector<int>{int(Quillet::Scripts::Localization::TextId::Full)});
   w.engine.reset();  // the clock's request goes before the server
 }
 

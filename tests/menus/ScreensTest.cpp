@@ -96,7 +96,7 @@ TEST(LevelStart, ShowsTheLevelAndItsGoalAndPlayStartsIt) {
   platform::GameObject* m = w.menus->MenuPlay.get();
   ASSERT_TRUE(MenuReference::IsShown(w.menus->MenuPlay));
   EXPECT_EQ(LabelText(m, "Title"), "Level 3");
-  EXPECT_EQ(LabelText(m, "Limit"), "Moves: 20");
+  EXPECT_EQ(LabelText(m, "Limit"), "20 moves");
   EXPECT_EQ(Ui::Child(m, "Goals")->transform().children().size(), 1u) << "one goal icon";
   EXPECT_EQ(platform::PlayerPrefs::GetInt("OpenLevel"), 3);
 
@@ -557,7 +557,7 @@ TEST(DailyReward, IsOfferedOnTheMapAndPaysTheDayOrTenTimesIt) {
   auto* d = daily->GetComponent<DailyReward>();
   EXPECT_EQ(d->currentDay, 0);
   EXPECT_FALSE(d->days[0]->check->activeSelf());
-  EXPECT_EQ(LabelText(&d->days[0]->gameObject(), "DayText"), "1 DAY");
+  EXPECT_EQ(LabelText(&d->days[0]->gameObject(), "DayText"), "Day 1");
   const int gems = InitScript::Gems;
   ASSERT_TRUE(MenuReference::Press(daily, "Ok"));
   EXPECT_EQ(InitScript::Gems, gems + d->days[0]->Gems());

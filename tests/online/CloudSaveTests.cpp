@@ -171,7 +171,7 @@ TEST(CloudSave, ADownloadOfABadRecordTellsThePlayerAndChangesNothing) {
   CloudPrefsManager::DownLoadPrefs();
   w.Frames(3);
   ASSERT_TRUE(w.DialogShown());
-  EXPECT_EQ(w.Dialog(), texts::kTextReadFailed.english);
+  EXPECT_EQ(w.Dialog(), texts::OnlineText(texts::kTextReadFailed).text);
   EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 77);
   ASSERT_TRUE(MenuReference::Press(w.menus().CloudPrefs.get(), "OK"));
   w.engine->RunSeconds(1.5f);
@@ -181,11 +181,11 @@ TEST(CloudSave, ADownloadOfABadRecordTellsThePlayerAndChangesNothing) {
   w.games->readStatus = SavedGameRequestStatus::InternalError;
   CloudPrefsManager::DownLoadPrefs();
   w.Frames(3);
-  EXPECT_EQ(w.Dialog(), texts::kTextReadFailed.english);
+  EXPECT_EQ(w.Dialog(), texts::OnlineText(texts::kTextReadFailed).text);
   w.games->commitStatus = SavedGameRequestStatus::TimeoutError;
   CloudPrefsManager::UpLoadPrefs();
   w.Frames(3);
-  EXPECT_EQ(w.Dialog(), texts::kTextWriteFailed.english);
+  EXPECT_EQ(w.Dialog(), texts::OnlineText(texts::kTextWriteFailed).text);
   EXPECT_FALSE(fs::exists(w.games->folder() / "Glimmerdale.sav"));
 }
 
