@@ -116,8 +116,7 @@ namespace Quillet::Scripts::Localization {
   X(RestartLevelQuestion, 420)   \
   X(Yes, 421)                    \
   X(No, 422)                     \
-  X(LostALife, 423)              \
-  X(SavedOn, 424)
+  X(LostALife, 423)
 
 enum class TextId : int {
 #define GD_TEXT_ID_MEMBER(name, id) name = id,

@@ -30,19 +30,7 @@ constexpr int kDialogOrder = 70;     // the cloud dialog, the busy indicator and
 constexpr int kLoadingOrder = 80;
 
 // Texts of these screens.
-constexpr Online::OnlineTextKey kLanguage = Online::OnlineTextKey::Language;
-constexpr Online::OnlineTextKey kUpload = Online::OnlineTextKey::Upload;
-constexpr Online::OnlineTextKey kDownload = Online::OnlineTextKey::Download;
-constexpr Online::OnlineTextKey kSignIn = Online::OnlineTextKey::SignIn;
-constexpr Online::OnlineTextKey kOk = Online::OnlineTextKey::Ok;
-constexpr Online::OnlineTextKey kQuitQuestion = Online::OnlineTextKey::QuitQuestion;
-constexpr Online::OnlineTextKey kQuit = Online::OnlineTextKey::Quit;
-constexpr Online::OnlineTextKey kCancel = Online::OnlineTextKey::Cancel;
-constexpr Online::OnlineTextKey kCloudSave = Online::OnlineTextKey::CloudSave;
-constexpr Online::OnlineTextKey kSettings = Online::OnlineTextKey::Settings;
-constexpr Online::OnlineTextKey kSound = Online::OnlineTextKey::Sound;
-constexpr Online::OnlineTextKey kMusic = Online::OnlineTextKey::Music;
-constexpr Online::OnlineTextKey kLoading = Online::OnlineTextKey::Loading;
+using T = Localization::TextId;
 
 // The label follows the language table from now on (also while its menu is hidden: it
 // catches up when shown).
@@ -82,7 +70,7 @@ class SettingsScreen : public platform::Component {
 
     Ui::Backdrop(m, kSettingsOrder);
     Ui::Panel(m, "Panel", {0, 0.2f}, {5.3f, 7.4f}, kSettingsOrder + 1);
-    LocalLabel(m, "Title", kSettings, {0, 3.35f}, 54, kSettingsOrder + 3, Ui::Colors::Title);
+    LocalLabel(m, "Title", T::Settings, {0, 3.35f}, 54, kSettingsOrder + 3, Ui::Colors::Title);
 
     const bool sound = Prefs::Sound().Get() != 0;
     const bool music = Prefs::Music().Get() != 0;
@@ -90,18 +78,18 @@ class SettingsScreen : public platform::Component {
     Ui::Toggle* tm = Ui::IconToggle(m, "Music", "icon_music", "icon_music_off", {0.9f, 2.2f}, 1.0f, kSettingsOrder + 2, music);
     ts->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Sound(), on); };
     tm->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Music(), on); };
-    LocalLabel(m, "SoundText", kSound, {-0.9f, 1.45f}, 28, kSettingsOrder + 3);
-    LocalLabel(m, "MusicText", kMusic, {0.9f, 1.45f}, 28, kSettingsOrder + 3);
+    LocalLabel(m, "SoundText", T::Sound, {-0.9f, 1.45f}, 28, kSettingsOrder + 3);
+    LocalLabel(m, "MusicText", T::Music, {0.9f, 1.45f}, 28, kSettingsOrder + 3);
 
-    LocalLabel(m, "LanguageText", kLanguage, {0, 0.75f}, 34, kSettingsOrder + 3);
+    LocalLabel(m, "LanguageText", T::Language, {0, 0.75f}, 34, kSettingsOrder + 3);
     GameObject* langs = scene().CreateObject("Languages", &m->transform());
     langs->transform().SetLocalPosition({0, 0.0f, 0});
     auto* selector = m->AddComponent<Localization::LanguageSelectionGame>();
     selector_ = selector;
 
-    LocalLabel(m, "CloudText", kCloudSave, {0, -0.85f}, 34, kSettingsOrder + 3);
-    Ui::Button* up = LocalButton(m, "Upload", kUpload, {-1.2f, -1.7f}, {2.3f, 0.9f}, kSettingsOrder + 2, "button_green", 30);
-    Ui::Button* down = LocalButton(m, "Download", kDownload, {1.2f, -1.7f}, {2.3f, 0.9f}, kSettingsOrder + 2, "button", 30);
+    LocalLabel(m, "CloudText", T::CloudSave, {0, -0.85f}, 34, kSettingsOrder + 3);
+    Ui::Button* up = LocalButton(m, "Upload", T::Upload, {-1.2f, -1.7f}, {2.3f, 0.9f}, kSettingsOrder + 2, "button_green", 30);
+    Ui::Button* down = LocalButton(m, "Download", T::Download, {1.2f, -1.7f}, {2.3f, 0.9f}, kSettingsOrder + 2, "button", 30);
     Ui::IconButton(m, "Close", "icon_close", {2.35f, 3.6f}, 0.8f, kSettingsOrder + 4);
 
     auto* events = m->AddComponent<AnimationEventManager>();
@@ -146,6 +134,8 @@ class SettingsScreen : public platform::Component {
         const int index = int(i);
         Ui::Button* b = Ui::TextButton(langs, "Lang_" + options[i], options[i], {x0 + float(i) * (w + gap), 0},
                                        {w, 0.8f}, kSettingsOrder + 2, "button", 36);
+        // A language's own code, as the platform's list of cultures gives it.
+        if (platform::TextLabel* l = b->label()) l->SetGivenText(options[i]);
         // The selector's own change handler loads the language; then the lit button moves.
         b->menuButton()->OnClick = [self, index] {
           if (!self || !self->selector_) return;
@@ -179,8 +169,8 @@ class CloudDialog : public platform::Component {
     Ui::Label(m, "MessageShown", "", {0, 0.75f}, 32, kDialogOrder + 3);
     Ui::Backdrop(m, kDialogOrder, Color{0, 0, 0, 0.45f});
     Ui::Panel(m, "Panel", {0, 0.2f}, {5.4f, 3.8f}, kDialogOrder + 1);
-    Ui::Button* ok = LocalButton(m, "OK", kOk, {0, -0.75f}, {2.2f, 0.9f}, kDialogOrder + 2, "button_green");
-    Ui::Button* login = LocalButton(m, "Login", kSignIn, {0, -1.75f}, {2.6f, 0.8f}, kDialogOrder + 2, "button", 36);
+    Ui::Button* ok = LocalButton(m, "OK", T::Ok, {0, -0.75f}, {2.2f, 0.9f}, kDialogOrder + 2, "button_green");
+    Ui::Button* login = LocalButton(m, "Login", T::SignIn, {0, -1.75f}, {2.6f, 0.8f}, kDialogOrder + 2, "button", 36);
     login->gameObject().SetActive(false);
     auto* cl = m->AddComponent<CloudLogin>();
     cl->OKButton = &ok->gameObject();
@@ -217,7 +207,7 @@ class WrapMessage : public platform::Component {
 void BuildLoading(GameObject* m) {
   Ui::Backdrop(m, kLoadingOrder, Color{0, 0, 0, 0.5f});
   Ui::Panel(m, "Panel", {0, 0}, {3.6f, 1.4f}, kLoadingOrder + 1, "panel_dark");
-  LocalLabel(m, "Text", kLoading, {0, 0}, 40, kLoadingOrder + 3);
+  LocalLabel(m, "Text", T::Loading, {0, 0}, 40, kLoadingOrder + 3);
   m->AddComponent<LoadingControl>();
 }
 
@@ -228,9 +218,9 @@ GameObject* BuildExitPanel(GameObject* canvas) {
   p->SetActive(false);
   Ui::Backdrop(p, kDialogOrder, Color{0, 0, 0, 0.5f});
   Ui::Panel(p, "Panel", {0, 0}, {5.0f, 3.2f}, kDialogOrder + 1);
-  LocalLabel(p, "Question", kQuitQuestion, {0, 0.6f}, 40, kDialogOrder + 3);
-  LocalButton(p, "Quit", kQuit, {-1.15f, -0.65f}, {2.1f, 0.9f}, kDialogOrder + 2, "button_red", 34);
-  LocalButton(p, "Cancel", kCancel, {1.15f, -0.65f}, {2.1f, 0.9f}, kDialogOrder + 2, "button_green", 34);
+  LocalLabel(p, "Question", T::QuitQuestion, {0, 0.6f}, 40, kDialogOrder + 3);
+  LocalButton(p, "Quit", T::Quit, {-1.15f, -0.65f}, {2.1f, 0.9f}, kDialogOrder + 2, "button_red", 34);
+  LocalButton(p, "Cancel", T::Cancel, {1.15f, -0.65f}, {2.1f, 0.9f}, kDialogOrder + 2, "button_green", 34);
   return p;
 }
 

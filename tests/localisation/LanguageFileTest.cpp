@@ -4,6 +4,7 @@
 
 #include "level/ContentCheck.h"
 #include "localisation/LanguageFile.h"
+#include "localisation/TextIds.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -12,6 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -200,6 +206,54 @@ TEST(ShippedLanguageFiles, PassTheCheckAndCoverTheCatalogue) {
   }
   EXPECT_EQ(keys, 22);
   EXPECT_TRUE(english.texts.contains(0)) << "the lives timer's text";
+}
+
+// The ids the code names (TextIds.h) against the files: each is in both languages with
+// the same marks for its numbers, each is named somewhere in the code, and the files hold
+// nothing else but the target catalogue's texts.
+TEST(ShippedLanguageFiles, HoldEveryTextTheCodeNamesAndNoOther) {
+  platform::Resources::SetRoot(GD_CONTENT_DIR);
+  const auto english = ParseLanguageFile(platform::Resources::LoadText("Localization/English").value_or("")).texts;
+  const auto german = ParseLanguageFile(platform::Resources::LoadText("Localization/German").value_or("")).texts;
+  auto marks = [](const std::string& text) {
+    std::multiset<std::string> out;
+    static const std::regex mark(R"(\{\d+\})");
+    for (std::sregex_iterator it(text.begin(), text.end(), mark), end; it != end; ++it) out.insert(it->str());
+    return out;
+  };
+
+  // Every source file of the game but the list itself, in one text.
+  std::string code;
+  const std::filesystem::path src = std::filesystem::path(GD_CONTENT_DIR).parent_path() / "src";
+  for (const auto& f : std::filesystem::recursive_directory_iterator(src)) {
+    if (!f.is_regular_file() || f.path().filename() == "TextIds.h") continue;
+    if (f.path().extension() != ".cpp" && f.path().extension() != ".h") continue;
+    std::ifstream in(f.path());
+    code += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+  }
+  ASSERT_GT(code.size(), 100000u);
+  std::set<std::string> named;
+  static const std::regex use(R"(\b(?:TextId|Id|T|OnlineTextKey)::(\w+))");
+  for (std::sregex_iterator it(code.begin(), code.end(), use), end; it != end; ++it) named.insert((*it)[1].str());
+
+  std::set<int> known;
+  for (const TextIdName& t : AllTextIds()) {
+    const int id = static_cast<int>(t.id);
+    known.insert(id);
+    ASSERT_TRUE(english.contains(id) && !english.at(id).empty()) << t.name << " (" << id << ") in English";
+    ASSERT_TRUE(german.contains(id) && !german.at(id).empty()) << t.name << " (" << id << ") in German";
+    EXPECT_EQ(marks(english.at(id)), marks(german.at(id))) << t.name << ": \"" << english.at(id) << "\" / \""
+                                                           << german.at(id) << "\"";
+    EXPECT_TRUE(named.contains(std::string(t.name))) << t.name << " (" << id << ") is named nowhere in the code";
+  }
+  auto catalogue = platform::Resources::LoadJson("Levels/TargetEditorScriptable");
+  ASSERT_TRUE(catalogue.has_value());
+  for (const auto& target : (*catalogue)["targets"])
+    for (const char* key : {"descriptionLocalizationRefrence", "failedLocalizationRefrence"})
+      known.insert(target.at(key).get<int>());
+  for (const auto* file : {&english, &german})
+    for (const auto& [id, text] : *file)
+      EXPECT_TRUE(known.contains(id)) << id << " \"" << text << "\" is in a language file but nothing shows it";
 }
 
 }  // namespace
