@@ -76,12 +76,13 @@ namespace Quillet::Scripts::Core::screens {
 
 using platform::GameObject;
 
-void ShowTutorial(const std::string& text, platform::Vector3 from, platform::Vector3 to) {
+void ShowTutorial(const Localization::LocalText& text, platform::Vector3 from, platform::Vector3 to) {
   Menus::ScreenSet* set = Menus::ScreenSet::THIS.get();
   if (!set) return;
   if (GameObject* panel = set->tutorialPanel.get()) {
-    if (auto* label = Menus::Ui::ChildComponent<platform::TextLabel>(panel, "Text")) label->text = Menus::WrapText(text, 34);
-    panel->SetActive(!text.empty());
+    if (auto* label = Menus::Ui::ChildComponent<platform::TextLabel>(panel, "Text"))
+      Localization::Show(*label, Menus::WrapText(text, 34));
+    panel->SetActive(!text.text.empty());
   }
   if (GameObject* hand = set->tutorialHand.get()) {
     if (auto* h = hand->GetComponent<Menus::TutorialHand>()) h->from = from, h->to = to;

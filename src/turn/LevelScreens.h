@@ -2,6 +2,7 @@
 // What the level controller shows of the screens around a level, in one place. The
 // screens answer it (menus/LevelScreens.cpp, the tutorial menus/TutorialScreen.cpp), so the controller names no screen; each
 // call does nothing for a screen that was not built (a headless run without screens).
+#include "localisation/Texts.h"
 #include "platform/Math.h"
 
 #include <string>
@@ -25,7 +26,7 @@ void ShowPreFailed(bool bomb);
 bool PreFailedIsBomb();
 // The tutorial's hand, moving from one world point onto the other again and again, and
 // its text above the field; hidden again by HideTutorial.
-void ShowTutorial(const std::string& text, platform::Vector3 from, platform::Vector3 to);
+void ShowTutorial(const Localization::LocalText& text, platform::Vector3 from, platform::Vector3 to);
 void HideTutorial();
 // Whether the pointer's press belongs to a button or a pop-up rather than to the field.
 bool PointerConsumed();

@@ -3,7 +3,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/Item.h"
-#include "localisation/LocalizationManager.h"
+#include "localisation/Texts.h"
 #include "matching/AI.h"
 #include "platform/Log.h"
 #include "turn/LevelManager.h"
@@ -74,7 +74,7 @@ void TutorialManager::Begin() {
   to_ = to;
   lm->tutorialTime = true;
   move_ = Level::CellSwap{{from->square->col, from->square->row}, {to->square->col, to->square->row}};
-  text_ = Localization::LocalizationManager::GetText(lm->levelData->tutorial.text, "");
+  text_ = Localization::Tr(lm->levelData->tutorial.text);
   ++shown;
   screens::ShowTutorial(text_, from->square->WorldPosition(), to->square->WorldPosition());
 }

@@ -8,6 +8,7 @@
 // Playing); the hand and the text go with it. Presets that make no move let play go on
 // without the tutorial (logged).
 #include "level/LevelData.h"
+#include "localisation/Texts.h"
 #include "platform/Events.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
@@ -30,8 +31,8 @@ class TutorialManager : public platform::Component {
   // The swap the hand shows, cells as (column, row), `from` the item to move; none while
   // no tutorial is shown.
   const std::optional<Level::CellSwap>& Move() const { return move_; }
-  // The text shown ("" without a language table).
-  const std::string& Text() const { return text_; }
+  // The text shown.
+  const std::string& Text() const { return text_.text; }
   // Tutorials shown since this controller was made (tests).
   int shown = 0;
 
@@ -40,7 +41,7 @@ class TutorialManager : public platform::Component {
   void End();
 
   std::optional<Level::CellSwap> move_;
-  std::string text_;
+  Localization::LocalText text_;
   platform::Ref<Items::Item> from_, to_;
   platform::Subscription<> waitForTutorial_;
 };

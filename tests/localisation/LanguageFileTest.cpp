@@ -251,6 +251,12 @@ TEST(ShippedLanguageFiles, HoldEveryTextTheCodeNamesAndNoOther) {
   for (const auto& target : (*catalogue)["targets"])
     for (const char* key : {"descriptionLocalizationRefrence", "failedLocalizationRefrence"})
       known.insert(target.at(key).get<int>());
+  // The levels' tutorial texts.
+  for (const std::string& path : platform::Resources::List("Levels"))
+    if (auto level = platform::Resources::LoadJson(path); level && level->is_object() && level->contains("tutorial"))
+      known.insert((*level)["tutorial"].at("text").get<int>());
+  // Kept on purpose: tutorial texts written for levels that do not have their tutorial yet.
+  for (int id : {501, 502}) known.insert(id);
   for (const auto* file : {&english, &german})
     for (const auto& [id, text] : *file)
       EXPECT_TRUE(known.contains(id)) << id << " \"" << text << "\" is in a language file but nothing shows it";

@@ -44,6 +44,7 @@ struct TextsWorld {
   std::unique_ptr<World> world;
   std::vector<std::string> faults;
   std::set<int> idsSeen;
+  int tutorialText = -1;
 
   explicit TextsWorld(SystemLanguage language) {
     fs::remove_all(dir);
@@ -149,7 +150,12 @@ void Walk(TextsWorld& w) {
   w.engine().RunFrames(2);
   w.Look("level start");
   ASSERT_TRUE(MenuReference::Press(w.menus().MenuPlay.get(), "Play"));
-  ASSERT_TRUE(w.engine().RunUntil([&] { return w.lm()->gameStatus() == GameState::Playing; }, 20.f));
+  // Level 1 opens with its tutorial.
+  ASSERT_TRUE(w.engine().RunUntil([&] { return w.lm()->gameStatus() == GameState::Tutorial; }, 20.f));
+  w.engine().RunFrames(2);
+  w.Look("tutorial");
+  w.tutorialText = w.lm()->levelData->tutorial.text;
+  w.lm()->gameStatus(GameState::Playing);
   w.engine().RunFrames(2);
   w.Look("play");
   w.Show(w.menus().Pause.get(), "pause", false);
@@ -181,6 +187,7 @@ TEST_P(EveryDrawnText, ComesFromTheLanguageFilesInTheLanguageChosen) {
                     TextId::Score, TextId::Pause, TextId::RestartLevelQuestion, TextId::TwoStars, TextId::MoreMoves,
                     TextId::LevelFailed, TextId::LevelComplete, TextId::Price, TextId::DayNumber, TextId::Great})
     EXPECT_TRUE(w.idsSeen.contains(int(id))) << "text " << int(id) << " was never drawn";
+  EXPECT_TRUE(w.idsSeen.contains(w.tutorialText)) << "the tutorial's text " << w.tutorialText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EveryDrawnText, ::testing::Values(SystemLanguage::English, SystemLanguage::German),
