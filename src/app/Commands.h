@@ -58,6 +58,9 @@ std::vector<std::filesystem::path> ContentCandidates(const char* argv0);
 std::optional<std::filesystem::path> DefaultContentDir(const char* argv0);
 // The player data folder: --data, or the platform's per-user folder.
 std::filesystem::path DataDir(const CommonOptions& o);
+// Where start-up products (the atlas, the sounds) are cached; empty when there is no
+// place for them (then they are made at every start).
+std::filesystem::path CacheDir();
 // Makes the data folder when it is missing. False, with one line in error, when it cannot
 // be a folder (--data names a file, or it cannot be made).
 bool PrepareDataDir(const CommonOptions& o, std::string& error);

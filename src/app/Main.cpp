@@ -3,6 +3,7 @@
 #include "app/Version.h"
 #include "game/World.h"
 
+#include "platform/BuildCache.h"
 #include "platform/DebugSettings.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
 
   // Every command knows the game's kinds (templates, content checks, pictures).
   glimmerdale::game::RegisterGameKinds();
+  platform::BuildCache::SetFolder(glimmerdale::app::CacheDir().string());
   if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
   if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);
   if (replay->parsed()) return glimmerdale::app::RunReplay(common, scenario, std::cout);

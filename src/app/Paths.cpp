@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include <cstdlib>
 #include <SDL.h>
 
 #include <system_error>
@@ -59,6 +60,15 @@ fs::path DataDir(const CommonOptions& o) {
     return dir;
   }
   return fs::current_path() / "glimmerdale-data";
+}
+
+fs::path CacheDir() {
+  // The desktop's rule for caches: $XDG_CACHE_HOME, else ~/.cache.
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return fs::path(xdg) / "glimmerdale";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return fs::path(home) / ".cache" / "glimmerdale";
+  return {};
 }
 
 bool PrepareDataDir(const CommonOptions& o, std::string& error) {

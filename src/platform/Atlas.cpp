@@ -1,9 +1,13 @@
 #include "platform/Atlas.h"
 
+#include "platform/BuildCache.h"
 #include "platform/Log.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -201,13 +205,232 @@ Atlas Atlas::BuildRegistered(int threads) {
   return builder.Build(threads);
 }
 
+namespace {
+// Bumped whenever the atlas file's layout changes.
+constexpr uint32_t kFileVersion = 1;
+constexpr char kFileMagic[8] = {'G', 'D', 'A', 'T', 'L', 'A', 'S', '\n'};
+
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+// Plain appends and bounded reads of the atlas file's fields.
+struct Writer {
+  std::vector<uint8_t> out;
+  template <class T>
+  void Put(const T& v) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), b, b + sizeof v);
+  }
+  void Put(const std::string& s) {
+    Put(uint32_t(s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+  }
+};
+
+struct Reader {
+  const std::vector<uint8_t>& in;
+  size_t at = 0;
+  bool ok = true;
+  template <class T>
+  T Get() {
+    T v{};
+    if (!ok || in.size() - at < sizeof v) {
+      ok = false;
+      return v;
+    }
+    std::memcpy(&v, in.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
+  }
+  std::string GetString() {
+    const uint32_t n = Get<uint32_t>();
+    if (!ok || n > 4096 || in.size() - at < n) {
+      ok = false;
+      return {};
+    }
+    std::string s(reinterpret_cast<const char*>(in.data() + at), n);
+    at += n;
+    return s;
+  }
+};
+
+void PutSprite(Writer& w, const Sprite& s) {
+  w.Put(int32_t(s.page));
+  for (int v : {s.rect.x, s.rect.y, s.rect.width, s.rect.height, s.border.left, s.border.top, s.border.right,
+                s.border.bottom})
+    w.Put(int32_t(v));
+  for (float f : {s.pivot.x, s.pivot.y, s.pixelsPerUnit}) w.Put(f);
+}
+
+Sprite GetSprite(Reader& r) {
+  Sprite s;
+  s.page = r.Get<int32_t>();
+  int v[8];
+  for (int& x : v) x = r.Get<int32_t>();
+  s.rect = {v[0], v[1], v[2], v[3]};
+  s.border = {v[4], v[5], v[6], v[7]};
+  s.pivot.x = r.Get<float>();
+  s.pivot.y = r.Get<float>();
+  s.pixelsPerUnit = r.Get<float>();
+  return s;
+}
+
+void PackingCode() {}
+}  // namespace
+
 const Atlas& Atlas::Get() {
   static const Atlas atlas = [] {
+    const std::string key = RegisteredKey();
+    const std::string path = BuildCache::PathFor("atlas", key);
+    if (!path.empty()) {
+      if (std::optional<Atlas> cached = ReadFile(path)) {
+        Log::Info("Atlas read from the cache: {} sprites, pages: {}", cached->size(), cached->pageCount());
+        return std::move(*cached);
+      }
+    }
     Atlas a = BuildRegistered();
+    // The painting threads' arenas would otherwise keep what the pictures took.
+    ReturnFreedMemory();
     Log::Info("Atlas built: {} sprites, pages: {}", a.size(), a.pageCount());
+    if (!path.empty()) {
+      const std::vector<uint8_t> bytes = a.FileBytes();
+      if (BuildCache::Store("atlas", key, bytes.data(), bytes.size())) {
+        // Read the table back so the pixels can be let go once the renderer has them.
+        if (std::optional<Atlas> stored = ReadFile(path); stored && stored->Hash() == a.Hash()) {
+          stored->pages_ = std::move(a.pages_);
+          return std::move(*stored);
+        }
+      }
+    }
     return a;
   }();
   return atlas;
+}
+
+std::string Atlas::RegisteredKey() {
+  uint64_t h = Fnv(1469598103934665603ull, &kFileVersion, sizeof kFileVersion);
+  auto mixId = [&](const void* code) {
+    const std::string id = BuildCache::ModuleBuildId(code);
+    h = Fnv(h, id.data(), id.size());
+    return !id.empty();
+  };
+  if (!mixId(reinterpret_cast<const void*>(&PackingCode))) return {};
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  if (r.parts.empty()) return {};
+  for (auto& [key, fn] : r.parts) {
+    using Plain = void (*)(AtlasBuilder&);
+    const Plain* target = fn.target<Plain>();
+    if (!target || !*target) return {};  // a closure: no build to tie it to
+    h = Fnv(h, key.data(), key.size() + 1);
+    if (!mixId(reinterpret_cast<const void*>(*target))) return {};
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+std::vector<uint8_t> Atlas::FileBytes() const {
+  Writer w;
+  w.out.insert(w.out.end(), kFileMagic, kFileMagic + sizeof kFileMagic);
+  w.Put(kFileVersion);
+  w.Put(uint32_t(pages_.size()));
+  w.Put(uint32_t(sprites_.size()));
+  w.Put(uint32_t(aliasOf_.size()));
+  for (const AtlasPage& p : pages_) {
+    w.Put(int32_t(p.width));
+    w.Put(int32_t(p.height));
+  }
+  for (const auto& [name, s] : sprites_) {
+    w.Put(name);
+    PutSprite(w, s);
+  }
+  for (const auto& [name, target] : aliasOf_) {
+    w.Put(name);
+    w.Put(target);
+  }
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    const AtlasPage& p = page(int(i));
+    const auto* b = reinterpret_cast<const uint8_t*>(p.pixels.data());
+    w.out.insert(w.out.end(), b, b + p.pixels.size() * sizeof(Rgba8));
+  }
+  return std::move(w.out);
+}
+
+std::optional<Atlas> Atlas::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(0, std::ios::end);
+  const std::streamoff fileSize = in.tellg();
+  if (fileSize <= 0) return std::nullopt;
+  in.seekg(0);
+  // The table sits before the pixels and is small; read a bounded head.
+  std::vector<uint8_t> head(size_t(std::min<std::streamoff>(fileSize, 1 << 20)));
+  if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) return std::nullopt;
+  Reader r{head};
+  if (head.size() < sizeof kFileMagic || std::memcmp(head.data(), kFileMagic, sizeof kFileMagic) != 0)
+    return std::nullopt;
+  r.at = sizeof kFileMagic;
+  if (r.Get<uint32_t>() != kFileVersion) return std::nullopt;
+  const uint32_t pages = r.Get<uint32_t>(), sprites = r.Get<uint32_t>(), aliases = r.Get<uint32_t>();
+  if (!r.ok || pages > 64 || sprites > 100000 || aliases > sprites) return std::nullopt;
+  Atlas a;
+  for (uint32_t i = 0; i < pages && r.ok; ++i) {
+    AtlasPage p;
+    p.width = r.Get<int32_t>();
+    p.height = r.Get<int32_t>();
+    if (p.width <= 0 || p.height <= 0 || p.width > kPageSize || p.height > kPageSize) return std::nullopt;
+    a.pages_.push_back(std::move(p));
+  }
+  for (uint32_t i = 0; i < sprites && r.ok; ++i) {
+    std::string name = r.GetString();
+    Sprite s = GetSprite(r);
+    if (!r.ok || s.page < 0 || size_t(s.page) >= a.pages_.size()) return std::nullopt;
+    const AtlasPage& p = a.pages_[size_t(s.page)];
+    if (s.rect.x < 0 || s.rect.y < 0 || s.rect.width < 0 || s.rect.height < 0 || s.rect.x + s.rect.width > p.width ||
+        s.rect.y + s.rect.height > p.height)
+      return std::nullopt;
+    s.name = name;
+    a.sprites_.emplace(std::move(name), std::move(s));
+  }
+  for (uint32_t i = 0; i < aliases && r.ok; ++i) {
+    std::string name = r.GetString();
+    std::string target = r.GetString();
+    a.aliasOf_.emplace(std::move(name), std::move(target));
+  }
+  if (!r.ok) return std::nullopt;
+  uint64_t offset = r.at;
+  for (const AtlasPage& p : a.pages_) {
+    a.pageOffsets_.push_back(offset);
+    offset += uint64_t(p.width) * uint64_t(p.height) * sizeof(Rgba8);
+  }
+  if (offset != uint64_t(fileSize)) return std::nullopt;  // cut short or padded: not ours
+  a.file_ = path;
+  return a;
+}
+
+const AtlasPage& Atlas::page(int i) const {
+  AtlasPage& p = pages_.at(size_t(i));
+  if (p.pixels.empty() && !file_.empty()) LoadPixels(size_t(i));
+  return p;
+}
+
+void Atlas::LoadPixels(size_t i) const {
+  AtlasPage& p = pages_[i];
+  p.pixels.assign(size_t(p.width) * size_t(p.height), Rgba8{});
+  std::ifstream in(file_, std::ios::binary);
+  in.seekg(std::streamoff(pageOffsets_[i]));
+  if (!in || !in.read(reinterpret_cast<char*>(p.pixels.data()), std::streamsize(p.pixels.size() * sizeof(Rgba8))))
+    Log::Error("Atlas: cannot read page {} from {}; it shows nothing", i, file_);
+}
+
+void Atlas::ReleasePixels(int i) const {
+  if (file_.empty() || i < 0 || size_t(i) >= pages_.size()) return;
+  std::vector<Rgba8>().swap(pages_[size_t(i)].pixels);
+  ReturnFreedMemory();
 }
 
 std::optional<Sprite> Atlas::Find(std::string_view name) const {
@@ -235,6 +458,19 @@ Canvas Atlas::Picture(std::string_view name) const {
   if (!s) return {};
   const AtlasPage& p = pages_[size_t(s->page)];
   Canvas c(s->rect.width, s->rect.height);
+  if (p.pixels.empty() && !file_.empty()) {
+    // Let go by the renderer: read just the sprite's rows back from the file.
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<Rgba8> row(size_t(s->rect.width));
+    for (int y = 0; y < s->rect.height && in; ++y) {
+      const uint64_t at = pageOffsets_[size_t(s->page)] +
+                          (uint64_t(s->rect.y + y) * uint64_t(p.width) + uint64_t(s->rect.x)) * sizeof(Rgba8);
+      in.seekg(std::streamoff(at));
+      if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size() * sizeof(Rgba8)))) break;
+      for (int x = 0; x < s->rect.width; ++x) c.Set(x, y, row[size_t(x)]);
+    }
+    return c;
+  }
   for (int y = 0; y < s->rect.height; ++y)
     for (int x = 0; x < s->rect.width; ++x)
       c.Set(x, y, p.pixels[size_t(s->rect.y + y) * size_t(p.width) + size_t(s->rect.x + x)]);
@@ -247,7 +483,8 @@ uint64_t Atlas::Hash() const {
     const uint8_t* b = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
-  for (const AtlasPage& p : pages_) {
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    const AtlasPage& p = page(int(i));
     mix(&p.width, sizeof p.width);
     mix(&p.height, sizeof p.height);
     mix(p.pixels.data(), p.pixels.size() * sizeof(Rgba8));

@@ -7,7 +7,8 @@
 // its own edge pixels, so bilinear sampling at its border never reads a neighbour.
 //
 // The process-wide atlas (Get) is built on first use from the contents registered with
-// RegisterContents (the game's art registers itself from a static initialiser). Building
+// RegisterContents (the game's art registers itself from a static initialiser), or read
+// from the start-up cache (BuildCache) when this build of the code made it before. Building
 // is deterministic: same contents, same page bytes, whatever the number of threads.
 #include "platform/Canvas.h"
 #include "platform/Math.h"
@@ -116,7 +117,25 @@ class Atlas {
   bool IsAlias(std::string_view name) const;
 
   int pageCount() const { return int(pages_.size()); }
-  const AtlasPage& page(int i) const { return pages_.at(size_t(i)); }
+  // The page's pixels. An atlas read from a file reads them on first use, and may let
+  // them go again (ReleasePixels) once the renderer holds its own copy; the next call
+  // reads them back. Not for use from several threads while pixels are let go.
+  const AtlasPage& page(int i) const;
+  int pageWidth(int i) const { return pages_.at(size_t(i)).width; }
+  int pageHeight(int i) const { return pages_.at(size_t(i)).height; }
+  // Frees the page's pixels when they can be read back from the atlas's file; otherwise
+  // does nothing.
+  void ReleasePixels(int i) const;
+  bool BackedByFile() const { return !file_.empty(); }
+
+  // The whole atlas (sprite table and pages) as the bytes of an atlas file.
+  std::vector<uint8_t> FileBytes() const;
+  // An atlas whose table comes from the file at `path` and whose pixels are read from it
+  // when needed; nothing when the file is missing, of another format or inconsistent.
+  static std::optional<Atlas> ReadFile(const std::string& path);
+  // The key the process-wide atlas is cached under: the builds of the code that paints
+  // and packs it; empty when a part cannot be tied to a build (then it is not cached).
+  static std::string RegisteredKey();
   // A copy of one sprite's pixels (empty canvas when there is no such sprite).
   Canvas Picture(std::string_view name) const;
   // FNV-1a over the pages and the sprite table.
@@ -127,7 +146,11 @@ class Atlas {
 
  private:
   friend class AtlasBuilder;
-  std::vector<AtlasPage> pages_;
+  void LoadPixels(size_t i) const;
+  // Pages are mutable so that a file-backed atlas can read and free pixels on demand.
+  mutable std::vector<AtlasPage> pages_;
+  std::string file_;                  // the atlas file the pixels can be read from
+  std::vector<uint64_t> pageOffsets_;  // where each page's pixels start in it
   std::map<std::string, Sprite, std::less<>> sprites_;
   std::map<std::string, std::string, std::less<>> aliasOf_;
 };

@@ -1,9 +1,11 @@
 #include "sounds/Sounds.h"
 
 #include "platform/Audio.h"
+#include "platform/BuildCache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace sounds {
@@ -478,8 +480,81 @@ std::optional<Pcm> Synthesise(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// The start-up cache's file of every clip: a magic line, then per clip its name, rate,
+// channels, sample count and samples, in the table's order.
+constexpr char kCacheMagic[8] = {'G', 'D', 'S', 'O', 'U', 'N', 'D', '1'};
+
+template <class T>
+void Put(std::vector<uint8_t>& out, const T& v) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&v);
+  out.insert(out.end(), b, b + sizeof v);
+}
+
+template <class T>
+bool Take(const std::vector<uint8_t>& in, size_t& at, T& v) {
+  if (in.size() - at < sizeof v) return false;
+  std::memcpy(&v, in.data() + at, sizeof v);
+  at += sizeof v;
+  return true;
+}
+
+// The cached clips, or nothing when the file does not hold exactly today's table.
+std::optional<std::vector<Pcm>> ReadCached(const std::vector<uint8_t>& in) {
+  size_t at = sizeof kCacheMagic;
+  if (in.size() < at || std::memcmp(in.data(), kCacheMagic, at) != 0) return std::nullopt;
+  std::vector<Pcm> clips;
+  for (const Entry& e : Entries()) {
+    uint32_t nameLen = 0, rate = 0, channels = 0;
+    uint64_t count = 0;
+    if (!Take(in, at, nameLen) || nameLen != e.info.name.size() || in.size() - at < nameLen ||
+        std::memcmp(in.data() + at, e.info.name.data(), nameLen) != 0)
+      return std::nullopt;
+    at += nameLen;
+    if (!Take(in, at, rate) || !Take(in, at, channels) || !Take(in, at, count) || rate != uint32_t(kSampleRate) ||
+        channels < 1 || channels > 2 || count > (in.size() - at) / sizeof(int16_t))
+      return std::nullopt;
+    Pcm p;
+    p.sampleRate = int(rate);
+    p.channels = int(channels);
+    p.samples.resize(size_t(count));
+    std::memcpy(p.samples.data(), in.data() + at, size_t(count) * sizeof(int16_t));
+    at += size_t(count) * sizeof(int16_t);
+    clips.push_back(std::move(p));
+  }
+  if (at != in.size()) return std::nullopt;
+  return clips;
+}
+
+void CacheCode() {}
+
+}  // namespace
+
 void ForEachClip(const std::function<void(const SoundInfo&, const Pcm&)>& fn) {
-  for (const Entry& e : Entries()) fn(e.info, e.make(e.info.length).ToPcm());
+  const std::string key = platform::BuildCache::ModuleBuildId(reinterpret_cast<const void*>(&CacheCode));
+  if (auto bytes = platform::BuildCache::Load("sounds", key)) {
+    if (auto clips = ReadCached(*bytes)) {
+      const auto& entries = Entries();
+      for (size_t i = 0; i < entries.size(); ++i) fn(entries[i].info, (*clips)[i]);
+      return;
+    }
+  }
+  const bool caching = !platform::BuildCache::PathFor("sounds", key).empty();
+  std::vector<uint8_t> out(kCacheMagic, kCacheMagic + sizeof kCacheMagic);
+  for (const Entry& e : Entries()) {
+    const Pcm p = e.make(e.info.length).ToPcm();
+    fn(e.info, p);
+    if (!caching) continue;
+    Put(out, uint32_t(e.info.name.size()));
+    out.insert(out.end(), e.info.name.begin(), e.info.name.end());
+    Put(out, uint32_t(p.sampleRate));
+    Put(out, uint32_t(p.channels));
+    Put(out, uint64_t(p.samples.size()));
+    const auto* b = reinterpret_cast<const uint8_t*>(p.samples.data());
+    out.insert(out.end(), b, b + p.samples.size() * sizeof(int16_t));
+  }
+  if (caching) platform::BuildCache::Store("sounds", key, out.data(), out.size());
 }
 
 void RegisterAll(platform::SoundBase& table) {

@@ -1,5 +1,6 @@
 #pragma once
-// The game's sound effects, synthesised in code at start-up (44.1 kHz, mono, 16-bit).
+// The game's sound effects, synthesised in code (44.1 kHz, mono, 16-bit) at the first start
+// of a build and read from the start-up cache (platform/BuildCache) after that.
 //
 // Every clip fades in and out (it starts and ends at zero, so it never clicks), has no DC
 // offset and peaks below full scale with room left for several clips sounding at once.

@@ -1,5 +1,6 @@
 #include "art/Art.h"
 #include "platform/Atlas.h"
+#include "platform/BuildCache.h"
 #include "platform/Log.h"
 #include "platform/sdl/AtlasPng.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -340,6 +342,134 @@ TEST(AtlasPreview, WritesSheetsWhenAsked) {
   both.Draw(sheet, 0, 0);
   both.Draw(small, (sheet.width() - small.width()) / 2, sheet.height() + 8);
   ASSERT_TRUE(sdl::SaveCanvasPng(both, d + "/atlas-preview.png"));
+}
+
+
+// ---------------------------------------------------------------------------------------
+// The atlas file the start-up cache keeps
+
+Atlas SmallAtlas() {
+  AtlasBuilder b;
+  Canvas stripes = Solid(12, 7, {10, 200, 30, 255});
+  for (int x = 0; x < 12; x += 2) stripes.Set(x, 3, {250, 5, 90, 128});
+  b.Add("stripes", stripes, {.pivot = {0.25f, 0.9f}, .pixelsPerUnit = 37, .border = {2, 1, 3, 2}});
+  b.Add("dot", Solid(3, 3, {1, 2, 3, 4}));
+  b.AddAlias("spot", "dot");
+  return b.Build(1);
+}
+
+std::filesystem::path TempFile(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("gd_atlas_file_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir / name;
+}
+
+void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool SamePicture(const Canvas& a, const Canvas& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (!(a.At(x, y) == b.At(x, y))) return false;
+  return true;
+}
+
+TEST(AtlasFile, ReadsBackTheSameAtlasAndItsPixelsAfterTheyWereLetGo) {
+  const Atlas made = SmallAtlas();
+  const auto path = TempFile("round.bin");
+  WriteBytes(path, made.FileBytes());
+  std::optional<Atlas> read = Atlas::ReadFile(path.string());
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->BackedByFile());
+  EXPECT_EQ(read->Names(), made.Names());
+  EXPECT_TRUE(read->IsAlias("spot"));
+  const Sprite* s = read->Lookup("stripes");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->rect, made.Lookup("stripes")->rect);
+  EXPECT_EQ(s->border, (SpriteBorder{2, 1, 3, 2}));
+  EXPECT_FLOAT_EQ(s->pivot.x, 0.25f);
+  EXPECT_FLOAT_EQ(s->pixelsPerUnit, 37.f);
+  EXPECT_EQ(read->Hash(), made.Hash());
+  // Let go, a picture is read from the file's rows and the page comes back whole.
+  read->ReleasePixels(0);
+  EXPECT_TRUE(SamePicture(read->Picture("stripes"), made.Picture("stripes")));
+  EXPECT_TRUE(SamePicture(read->Picture("spot"), made.Picture("dot")));
+  EXPECT_EQ(read->Hash(), made.Hash());
+  // An atlas made in memory has nowhere to read them back from: it keeps them.
+  made.ReleasePixels(0);
+  EXPECT_FALSE(made.page(0).pixels.empty());
+}
+
+TEST(AtlasFile, AFileOfAnotherShapeIsNotRead) {
+  const std::vector<uint8_t> good = SmallAtlas().FileBytes();
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"cut short by a byte", [](auto& b) { b.pop_back(); }},
+      {"a byte too many", [](auto& b) { b.push_back(0); }},
+      {"another magic", [](auto& b) { b[0] = 'X'; }},
+      {"another version", [](auto& b) { b[8] += 1; }},
+      {"cut inside the table", [](auto& b) { b.resize(30); }},
+      {"empty", [](auto& b) { b.clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good;
+    c.spoil(bytes);
+    const auto path = TempFile("spoilt.bin");
+    WriteBytes(path, bytes);
+    EXPECT_FALSE(Atlas::ReadFile(path.string()));
+  }
+  EXPECT_FALSE(Atlas::ReadFile(TempFile("missing.bin").string()));
+}
+
+TEST(BuildCache, StoresPerBuildAndForgetsOtherBuilds) {
+  BuildCache::SetFolder({});
+  EXPECT_EQ(BuildCache::PathFor("atlas", "k1"), "");
+  const uint8_t one[] = {1, 2, 3}, two[] = {9, 8};
+  EXPECT_FALSE(BuildCache::Store("atlas", "k1", one, sizeof one));
+
+  const auto folder = TempFile("cache");
+  std::filesystem::remove_all(folder);
+  BuildCache::SetFolder(folder.string());
+  EXPECT_EQ(BuildCache::PathFor("atlas", ""), "") << "no key, no cache";
+  EXPECT_EQ(BuildCache::PathFor("../atlas", "k1"), "") << "only plain names";
+  EXPECT_EQ(BuildCache::PathFor("atlas", "k1/.."), "");
+  ASSERT_TRUE(BuildCache::Store("atlas", "k1", one, sizeof one));
+  ASSERT_TRUE(BuildCache::Store("sounds", "k1", two, sizeof two));
+  EXPECT_EQ(BuildCache::Load("atlas", "k1"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(BuildCache::Load("atlas", "k2"));
+  // A new build's product replaces the old one's and leaves the other products alone.
+  ASSERT_TRUE(BuildCache::Store("atlas", "k2", two, sizeof two));
+  EXPECT_FALSE(std::filesystem::exists(BuildCache::PathFor("atlas", "k1")));
+  EXPECT_EQ(BuildCache::Load("atlas", "k2"), (std::vector<uint8_t>{9, 8}));
+  EXPECT_EQ(BuildCache::Load("sounds", "k1"), (std::vector<uint8_t>{9, 8}));
+
+  // A folder that cannot be made (a file stands in its place): nothing is stored, no throw.
+  const auto blocked = TempFile("blocked");
+  std::filesystem::remove_all(blocked);
+  std::ofstream(blocked) << "x";
+  BuildCache::SetFolder((blocked / "cache").string());
+  EXPECT_FALSE(BuildCache::Store("atlas", "k1", one, sizeof one));
+  EXPECT_FALSE(BuildCache::Load("atlas", "k1"));
+  BuildCache::SetFolder({});
+}
+
+void OneFunction() {}
+void AnotherFunction() {}
+
+TEST(BuildCache, KeysComeFromTheBuildOfTheCode) {
+  const std::string here = BuildCache::ModuleBuildId(reinterpret_cast<const void*>(&OneFunction));
+  ASSERT_FALSE(here.empty()) << "the test program is linked with a build ID";
+  EXPECT_EQ(here, BuildCache::ModuleBuildId(reinterpret_cast<const void*>(&AnotherFunction)));
+  const std::string libc = BuildCache::ModuleBuildId(reinterpret_cast<const void*>(&::getpid));
+  EXPECT_FALSE(libc.empty());
+  EXPECT_NE(libc, here) << "another module, another build";
+  EXPECT_EQ(BuildCache::ModuleBuildId(nullptr), "");
 }
 
 }  // namespace

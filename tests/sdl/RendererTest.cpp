@@ -313,4 +313,60 @@ TEST_F(RendererTest, AnUnchangedPictureIsNotDrawnAgain) {
   EXPECT_FALSE(renderer->DrawIfChanged(*engine));
 }
 
+
+// When only a few sprites change, the software renderer draws again only the area they
+// covered and cover now. The picture must be the one a whole redraw gives, also with the
+// field's mask clipping some of them and a sprite turning.
+TEST_F(RendererTest, APartialRedrawGivesTheSamePictureAsAWholeOne) {
+  renderer->SetPrescale(false);  // copies made between two draws would differ by sampling
+  renderer->SetMaskRect(Rect{-0.6f, -1.2f, 1.2f, 1.5f});
+  SpriteRenderer* a = AddSprite("halves", {-0.4f, 0.9f, 0}, {1, 1, 1, 1}, {0.3f, 0.3f});
+  SpriteRenderer* b = AddSprite("white", {0.3f, -0.5f, 0}, {0, 0.8f, 0.2f, 0.7f}, {0.5f, 0.25f});
+  b->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  SpriteRenderer* c = AddSprite("bar", {-0.7f, -1.6f, 0}, {0.9f, 0.3f, 0.1f, 1}, {0.3f, 0.08f});
+  AddSprite("framed", {0.1f, 0.3f, 0}, {1, 1, 1, 0.8f}, {0.5f, 0.4f});  // under and over the others
+  GameObject* textObject = engine->scene().CreateObject("label");
+  auto* label = textObject->AddComponent<TextLabel>();
+  label->text = "7";
+  textObject->transform().SetPosition({0.6f, 1.6f, 0});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool partial;
+  };
+  const std::vector<Case> cases = {
+      {"moved a little", [&] { a->transform().SetPosition({-0.35f, 0.95f, 0}); }, true},
+      {"moved across the mask's edge", [&] { b->transform().SetPosition({0.55f, -1.1f, 0}); }, true},
+      {"turned about a pivot at its end", [&] { c->transform().SetRotation(35); }, true},
+      {"tinted", [&] { a->color = {0.2f, 0.4f, 1, 0.5f}; }, true},
+      {"another picture", [&] { b->sprite = "halves"; }, true},
+      {"two at once", [&] { a->transform().SetLocalScale({1.3f, 0.8f, 1}); c->transform().SetPosition({-0.65f, -1.55f, 0}); }, true},
+      {"a new text", [&] { label->text = "6"; }, false},
+      {"most of the screen", [&] { a->size = {1.9f, 3.8f}; }, false},
+  };
+  renderer->DrawIfChanged(*engine);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.change();
+    ASSERT_TRUE(renderer->DrawIfChanged(*engine));
+    EXPECT_EQ(renderer->stats().partial, k.partial);
+    Pixels part;
+    std::string error;
+    ASSERT_TRUE(sdl::ReadPixels(window->renderer(), part, &error)) << error;
+    renderer->Invalidate();
+    ASSERT_TRUE(renderer->DrawIfChanged(*engine));
+    EXPECT_FALSE(renderer->stats().partial);
+    Pixels whole;
+    ASSERT_TRUE(sdl::ReadPixels(window->renderer(), whole, &error)) << error;
+    ASSERT_EQ(part.width, whole.width);
+    int differ = 0;
+    for (int y = 0; y < whole.height; ++y)
+      for (int x = 0; x < whole.width; ++x) {
+        const auto p = part.At(x, y), q = whole.At(x, y);
+        differ += p.r != q.r || p.g != q.g || p.b != q.b;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 }  // namespace

@@ -110,6 +110,10 @@ bool SdlAudio::AddWav(const std::string& name, const void* bytes, size_t size) {
     Log::Error("audio: clip '{}' does not load: {}", name, Mix_GetError());
     return false;
   }
+  return AddChunk(name, c);
+}
+
+bool SdlAudio::AddChunk(const std::string& name, Mix_Chunk* c) {
   // A clip replaced while it plays: stop those plays first, the chunk goes away.
   for (size_t ch = 0; ch < voices_.size(); ++ch)
     if (voices_[ch].clip == name) {
@@ -125,6 +129,23 @@ bool SdlAudio::AddClip(const std::string& name, const int16_t* samples, size_t f
   if (!samples || frames == 0 || channels < 1 || channels > 2 || sampleRate <= 0) {
     Log::Error("audio: clip '{}' has no usable samples", name);
     return false;
+  }
+  if (format_ == AUDIO_S16SYS && sampleRate == frequency_ && (outChannels_ == 1 || outChannels_ == 2) &&
+      channels <= outChannels_) {
+    // Already in the device's format but for the channels: one buffer of exactly the
+    // clip's size (a WAV image goes through a converter that keeps a larger one).
+    const size_t bytes = frames * size_t(outChannels_) * sizeof(int16_t);
+    auto* buf = static_cast<int16_t*>(SDL_malloc(bytes));
+    Mix_Chunk* c = buf ? Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf), Uint32(bytes)) : nullptr;
+    if (!c) {
+      SDL_free(buf);
+      Log::Error("audio: clip '{}' does not load: {}", name, Mix_GetError());
+      return false;
+    }
+    c->allocated = 1;  // Mix_FreeChunk frees the buffer with the chunk
+    for (size_t f = 0; f < frames; ++f)
+      for (int ch = 0; ch < outChannels_; ++ch) buf[f * size_t(outChannels_) + size_t(ch)] = samples[f * size_t(channels) + size_t(channels == 1 ? 0 : ch)];
+    return AddChunk(name, c);
   }
   const std::vector<uint8_t> wav = WavImage(samples, frames, channels, sampleRate);
   return AddWav(name, wav.data(), wav.size());

@@ -71,6 +71,8 @@ class SdlAudio : public AudioBackend {
   int outputChannels() const { return outChannels_; }
 
  private:
+  // Takes the chunk under the name (stopping plays of a clip it replaces).
+  bool AddChunk(const std::string& name, Mix_Chunk* chunk);
   SdlAudio() = default;
   struct ChunkFree { void operator()(Mix_Chunk* c) const; };
   struct MusicFree { void operator()(Mix_Music* m) const; };

@@ -82,10 +82,13 @@ void SdlRenderer::ReleaseTextures() {
 }
 
 SDL_Texture* SdlRenderer::PrescaledTexture(const Sprite& sprite, int w, int h) {
+  if (!prescale_) return nullptr;
   Prescaled& p = prescaled_[{&sprite, w, h}];
+  // A size seen once, or now and then, is likely a tween passing through (a pulse comes
+  // back to the same sizes every cycle): only a size held from frame to frame gets a copy.
+  if (!p.tex && p.lastUsed + 1 < frame_) p.requests = 0;
   p.lastUsed = frame_;
   if (p.tex) return p.tex.get();
-  // A size seen once is likely a tween passing through: not worth a copy.
   if (++p.requests < kPrescaleAfter || prescaledPixels_ + size_t(w) * size_t(h) > kPrescaledPixelBudget) return nullptr;
   const Canvas picture = atlas().Picture(sprite.name);
   if (picture.empty()) return nullptr;
@@ -101,6 +104,7 @@ SDL_Texture* SdlRenderer::PrescaledTexture(const Sprite& sprite, int w, int h) {
   }
   SDL_SetTextureBlendMode(p.tex.get(), SDL_BLENDMODE_BLEND);
   prescaledPixels_ += size_t(w) * size_t(h);
+  copiesChanged_ = true;
   return p.tex.get();
 }
 
@@ -122,12 +126,16 @@ SDL_Texture* SdlRenderer::PageTexture(int page) {
     Log::Error("renderer: cannot make a texture for atlas page {} ({}x{}): {}", page, p.width, p.height, SDL_GetError());
     return nullptr;
   }
-  std::vector<uint8_t> converted(size_t(p.pitch()) * size_t(p.height));
-  if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.data(), p.pitch(), textureFormat_,
-                        converted.data(), p.pitch()) != 0 ||
-      SDL_UpdateTexture(slot.get(), nullptr, converted.data(), p.pitch()) != 0) {
-    Log::Error("renderer: cannot upload atlas page {}: {}", page, SDL_GetError());
+  {
+    std::vector<uint8_t> converted(size_t(p.pitch()) * size_t(p.height));
+    if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.data(), p.pitch(), textureFormat_,
+                          converted.data(), p.pitch()) != 0 ||
+        SDL_UpdateTexture(slot.get(), nullptr, converted.data(), p.pitch()) != 0) {
+      Log::Error("renderer: cannot upload atlas page {}: {}", page, SDL_GetError());
+    }
   }
+  // The texture holds the pixels now; an atlas that can read them back lets its own go.
+  a.ReleasePixels(page);
   // Straight alpha: source colour times its alpha over the destination.
   SDL_SetTextureBlendMode(slot.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(slot.get(), SDL_ScaleModeLinear);
@@ -166,6 +174,59 @@ struct Signature {
 };
 
 }  // namespace
+
+bool SdlRenderer::SpriteBox(const SpriteRenderer& r, SDL_Rect& box) {
+  box = {0, 0, 0, 0};
+  const Sprite* sp = atlas().Lookup(r.sprite);
+  if (!sp) return true;  // drawn as nothing
+  const Transform& tr = r.transform();
+  const Vector3 pos = tr.position(), scale = tr.lossyScale();
+  const bool explicitSize = r.size.x != 0 || r.size.y != 0;
+  const Vector2 local = explicitSize ? r.size : sp->worldSize();
+  const float w = local.x * std::fabs(scale.x) * view_.k, h = local.y * std::fabs(scale.y) * view_.k;
+  if (!(w > 0.01f && h > 0.01f)) return true;
+  if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return false;
+  // The pivot may be anywhere on the picture and the picture may turn about it: a circle
+  // around the pivot as far as the farthest corner holds it, plus room for rounding.
+  const float px = std::max(sp->pivot.x, 1.f - sp->pivot.x), py = std::max(sp->pivot.y, 1.f - sp->pivot.y);
+  const float reach = std::hypot(px * w, py * h) + 2.f;
+  const Vector2 at = WorldToPixel({pos.x, pos.y});
+  const float big = 1e6f;
+  const float x0 = std::clamp(at.x - reach, -big, big), x1 = std::clamp(at.x + reach, -big, big);
+  const float y0 = std::clamp(at.y - reach, -big, big), y1 = std::clamp(at.y + reach, -big, big);
+  box = {int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1) - std::floor(x0)), int(std::ceil(y1) - std::floor(y0))};
+  return true;
+}
+
+std::optional<SDL_Rect> SdlRenderer::ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& now, int w,
+                                                 int h) {
+  SDL_Rect area{0, 0, 0, 0};
+  bool any = false;
+  auto add = [&](const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (!any) {
+      area = r;
+      any = true;
+    } else {
+      SDL_UnionRect(&area, &r, &area);
+    }
+  };
+  for (size_t i = 0; i < now.size(); ++i) {
+    const Drawn &a = before[i], &b = now[i];
+    if (a.c != b.c) return std::nullopt;  // the list itself changed: draw it all
+    if (a.hash == b.hash) continue;
+    if (!a.bounded || !b.bounded) return std::nullopt;
+    add(a.box);
+    add(b.box);
+  }
+  if (!any) return std::nullopt;
+  const SDL_Rect screen{0, 0, w, h};
+  SDL_Rect clipped;
+  if (!SDL_IntersectRect(&area, &screen, &clipped)) return std::nullopt;
+  // A large area costs about what the whole frame does.
+  if (int64_t(clipped.w) * clipped.h * 2 > int64_t(w) * h) return std::nullopt;
+  return clipped;
+}
 
 bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
   if (maskFromScene_) {
@@ -218,55 +279,86 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
     return a.seq < b.seq;
   });
 
+  // The frame's signature: the view, then each item's own signature, which also tells a
+  // partial redraw which items changed.
   Signature sig;
   sig.Add(std::array<float, 5>{view.cx, view.cy, view.k, view.w, view.h});
   sig.Add(cam != nullptr);
   if (cam) sig.Add(cam->backgroundColor);
   sig.Add(mask_.has_value());
   if (mask_) sig.Add(*mask_);
+  const uint64_t sceneSig = sig.h;
+  view_ = view;
+  std::vector<Drawn> drawn;
+  drawn.reserve(items.size());
   for (const Item& it : items) {
-    sig.Add(it.kind);
-    sig.Add(it.clip);
-    sig.Add(it.c);
-    sig.Add(it.c->transform());
+    Signature one;
+    one.Add(it.kind);
+    one.Add(it.clip);
+    one.Add(it.c);
+    one.Add(it.c->transform());
+    Drawn d{it.c, 0, {}, false};
     switch (it.kind) {
       case kSprite: {
         const auto& r = static_cast<const SpriteRenderer&>(*it.c);
-        sig.Add(r.sprite);
-        sig.Add(r.color);
-        sig.Add(std::array<float, 2>{r.size.x, r.size.y});
-        sig.Add(std::array<bool, 2>{r.flipX, r.flipY});
+        one.Add(r.sprite);
+        one.Add(r.color);
+        one.Add(std::array<float, 2>{r.size.x, r.size.y});
+        one.Add(std::array<bool, 2>{r.flipX, r.flipY});
+        d.bounded = SpriteBox(r, d.box);
         break;
       }
       case kLine: {
         const auto& l = static_cast<const LineRenderer&>(*it.c);
-        for (const Vector3& p : l.points) sig.Add(std::array<float, 3>{p.x, p.y, p.z});
-        sig.Add(l.width);
-        sig.Add(l.color);
-        sig.Add(l.useWorldSpace);
+        for (const Vector3& p : l.points) one.Add(std::array<float, 3>{p.x, p.y, p.z});
+        one.Add(l.width);
+        one.Add(l.color);
+        one.Add(l.useWorldSpace);
         break;
       }
       case kLabel: {
         const auto& t = static_cast<const TextLabel&>(*it.c);
-        sig.Add(t.text);
-        sig.Add(t.fontSize);
-        sig.Add(t.color);
-        sig.Add(t.outlineColor);
-        sig.Add(t.outlineWidth);
-        sig.Add(t.alignment);
+        one.Add(t.text);
+        one.Add(t.fontSize);
+        one.Add(t.color);
+        one.Add(t.outlineColor);
+        one.Add(t.outlineWidth);
+        one.Add(t.alignment);
         break;
       }
     }
+    d.hash = one.h;
+    sig.Add(one.h);
+    drawn.push_back(d);
   }
   if (onlyIfChanged && drawnSignature_ == sig.h) return false;
   drawnSignature_ = sig.h;
 
+  // With the software renderer the picture stays in the window's surface between frames,
+  // so when only a few bounded items changed, only the area they cover (where they were
+  // and where they are) is drawn again: everything in the draw list, clipped to it.
+  std::optional<SDL_Rect> dirty;
+  if (onlyIfChanged && software_ && lastSceneSig_ == sceneSig && lastDrawn_.size() == drawn.size() && cam)
+    dirty = ChangedArea(lastDrawn_, drawn, int(view.w), int(view.h));
+  lastSceneSig_ = sceneSig;
+  lastDrawn_ = std::move(drawn);
+
   ++frame_;
   stats_ = {};
-  SetClip(nullptr);
   const Color bg = cam ? cam->backgroundColor : Color::black();
   SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-  SDL_RenderClear(renderer_);
+  if (dirty) {
+    dirty_ = dirty;
+    clipOn_ = false;
+    SetClip(nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &*dirty);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    stats_.partial = true;
+  } else {
+    SetClip(nullptr);
+    SDL_RenderClear(renderer_);
+  }
   if (!cam || ow <= 0 || oh <= 0) {
     if (!cam && !warnedNoCamera_) {
       warnedNoCamera_ = true;
@@ -274,7 +366,6 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
     }
     return true;
   }
-  view_ = view;
 
   for (const Item& it : items) {
     switch (it.kind) {
@@ -283,6 +374,12 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
       case kLabel: DrawLabel(static_cast<const TextLabel&>(*it.c), it.clip); break;
     }
   }
+  // A copy made (or let go) while only part of the picture was drawn samples a little
+  // differently from the blits around it: the next frame draws everything again.
+  if (dirty_ && copiesChanged_) Invalidate();
+  copiesChanged_ = false;
+  dirty_.reset();
+  clipOn_ = true;  // the clip may still hold the changed area: set it off for certain
   SetClip(nullptr);
   if (frame_ % kTextSweepEvery == 0) DropOldText();
   stats_.textPictures = int(text_.size());
@@ -292,6 +389,16 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
 // ---- Clipping ------------------------------------------------------------------------------
 
 void SdlRenderer::SetClip(const SDL_Rect* r) {
+  // A partial redraw keeps every clip inside the changed area.
+  SDL_Rect within;
+  if (dirty_) {
+    if (!r) {
+      r = &*dirty_;
+    } else {
+      if (!SDL_IntersectRect(r, &*dirty_, &within)) within = {dirty_->x, dirty_->y, 0, 0};
+      r = &within;
+    }
+  }
   if (!r) {
     if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
     clipOn_ = false;

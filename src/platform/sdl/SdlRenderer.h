@@ -66,6 +66,7 @@ class SdlRenderer {
     int culled = 0;    // outside the view
     int textPictures = 0;  // kept text pictures after the frame
     int prescaled = 0;     // sprites drawn from a resampled copy (software renderer)
+    bool partial = false;  // only the changed area was drawn again
   };
 
   // `atlas` null: the process-wide atlas (Atlas::Get()), fetched at the first draw.
@@ -83,7 +84,10 @@ class SdlRenderer {
   // output size, folded into one signature. False when nothing was drawn, so the caller
   // need not present. Invalidate() makes the next call draw (a window shown again).
   bool DrawIfChanged(Engine& engine);
-  void Invalidate() { drawnSignature_.reset(); }
+  void Invalidate() {
+    drawnSignature_.reset();
+    lastSceneSig_.reset();
+  }
 
   // The field's area in world units, or none. See the header comment.
   // An explicit mask and the sorting layer it clips; without one the renderer follows
@@ -97,6 +101,10 @@ class SdlRenderer {
     SetMaskRect(world ? std::optional<Rect>(*world) : std::nullopt, std::move(clippedLayer));
   }
   const std::optional<Rect>& maskRect() const { return mask_; }
+
+  // The software renderer keeps resampled copies of sprites drawn at one size again and
+  // again (on by default); a copy samples a little differently from a scaled blit.
+  void SetPrescale(bool on) { prescale_ = on; }
 
   // Drops every texture (atlas pages, text); they are made again when next needed. For a
   // lost render device.
@@ -139,6 +147,19 @@ class SdlRenderer {
   // Draws the scene; with onlyIfChanged, returns false without drawing when its
   // signature equals the last drawn one.
   bool DrawScene(Scene& scene, bool onlyIfChanged);
+  // One drawn item of the last frame: what it was, its signature and the pixels it may
+  // cover (`bounded` false when that is not known, as for text and lines).
+  struct Drawn {
+    const Component* c;
+    uint64_t hash;
+    SDL_Rect box;
+    bool bounded;
+  };
+  // The output pixels a sprite can cover in the current view (false when unknowable).
+  bool SpriteBox(const SpriteRenderer& r, SDL_Rect& box);
+  // The area to draw again when only bounded items changed and it is small enough.
+  static std::optional<SDL_Rect> ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& now, int w,
+                                             int h);
   void DrawSprite(const SpriteRenderer& r, Clip clip);
   void DrawLine(const LineRenderer& r, Clip clip);
   void DrawLabel(const TextLabel& label, Clip clip);
@@ -159,6 +180,7 @@ class SdlRenderer {
   std::vector<SdlPtr<SDL_Texture>> pages_;
   Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
   bool software_ = false;
+  bool prescale_ = true;
   std::map<PrescaledKey, Prescaled> prescaled_;
   size_t prescaledPixels_ = 0;
   bool ttfStarted_ = false;
@@ -173,6 +195,10 @@ class SdlRenderer {
   Stats stats_;
   uint64_t frame_ = 0;
   bool clipOn_ = false;
+  std::optional<SDL_Rect> dirty_;  // while a partial redraw draws: the area it covers
+  bool copiesChanged_ = false;     // a resampled copy was made or dropped this frame
+  std::vector<Drawn> lastDrawn_;
+  std::optional<uint64_t> lastSceneSig_;
   SDL_Rect clipRect_{};
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
