@@ -142,7 +142,11 @@ std::vector<LevelManager::Item*> LevelManager::GetItemsAround9(Square* square) c
 }
 
 void LevelManager::ShowPopupScore(int value, platform::Vector3 pos, int color) {
-  if (!showPopupScores || !popupScore) return;
+  if (!showPopupScores) return;
+  if (!popupScore) {
+    screens::ShowScore(value, pos.x, pos.y, color);
+    return;
+  }
   platform::GameObject* canvas = scene().Find("CanvasScore");
   platform::GameObject* popup = scene().Instantiate(*popupScore, pos, 0, canvas ? &canvas->transform() : nullptr);
   if (!popup) return;
@@ -279,6 +283,10 @@ void LevelManager::gameStatus(GameState value) {
       if (currentSubLevel != GetLastSubLevel()) ChangeSubLevel();
       break;
     case GameState::PreWinAnimations:
+      // Every turn the conversion of the remaining limit sets off checks the win again and
+      // may end here too: the win sequence (a life given back, the result stored) runs once.
+      if (winSequenceStarted_) break;
+      winSequenceStarted_ = true;
       StartRoutine(PreWinAnimationsCor(), "PreWinAnimations");
       break;
     case GameState::Win:
@@ -534,6 +542,8 @@ bool LevelManager::PrepareGame() {
   moveID = 0;
   tutorialStarted_ = false;
   IsAfterTargetReached = false;
+  winSequenceStarted_ = false;
+  conversionsRunning_ = 0;
   animStarted = false;
   // A level started again without the map in between leaves no field behind.
   for (FieldBoard* f : fieldBoards)
@@ -707,6 +717,15 @@ void LevelManager::CheckWinORlose(bool win, bool lose) {
 
 Routine LevelManager::LimitMoreCheck(bool win, bool lose, bool IsTargetReached) {
   if (IsTargetReached) {
+    // Counted while it runs: the win sequence shows the result only once every conversion
+    // that was started has fired its bonuses.
+    ++conversionsRunning_;
+    struct Done {
+      platform::Ref<LevelManager> lm;
+      ~Done() {
+        if (lm) lm->conversionsRunning_ -= 1;
+      }
+    } done{platform::Ref<LevelManager>(this)};
     Routine convert = PreCheckWinORlose();
     co_await convert;
   }
@@ -722,7 +741,10 @@ Routine LevelManager::PreCheckWinORlose() {
   const int n = std::clamp(levelData->limit, 0, 5);
   std::vector<platform::Ref<Item>> taken;
   for (Item* it : f->GetRandomItems(moves ? n : 5)) taken.emplace_back(it);
-  if (!moves) Score += levelData->limit * 30;
+  if (!moves && levelData->limit > 0) {
+    Score += levelData->limit * 30;
+    if (movesTransform) ShowPopupScore(levelData->limit * 30, movesTransform->transform().position(), -1);
+  }
 
   std::vector<platform::Ref<platform::GameObject>> trails;
   const Vector3 start = movesTransform ? movesTransform->transform().position() : transform().position();
@@ -731,7 +753,15 @@ Routine LevelManager::PreCheckWinORlose() {
     if (!target) continue;
     platform::GameObject* trail =
         winTrail ? scene().Instantiate(*winTrail, start, 0) : scene().CreateObject("winTrail");
-    if (!winTrail) trail->transform().SetPosition(start);
+    if (!winTrail) {
+      // A spark from the moves counter to the item it turns into a bonus.
+      trail->transform().SetPosition(start);
+      auto* spark = trail->AddComponent<platform::SpriteRenderer>();
+      spark->sprite = "star_small";
+      spark->size = {0.55f, 0.55f};
+      spark->sortingLayerName = "UI";
+      spark->sortingOrder = 10;
+    }
     trails.emplace_back(trail);
     platform::Ref<platform::GameObject> trailRef(trail);
     platform::Tween::Move(trail->transform(), target->transform().position(), 0.4f)
@@ -740,6 +770,7 @@ Routine LevelManager::PreCheckWinORlose() {
           if (self && moves && self->levelData) {
             Score += 100;
             self->levelData->limit -= 1;
+            if (trailRef) self->ShowPopupScore(100, trailRef->transform().position(), -1);
           }
           if (Item* it = target.get(); it && it->gameObject().activeInHierarchy()) {
             it->NextType(platform::Random::Range(0, 2) == 0 ? ItemsTypes::VERTICAL_STRIPED
@@ -826,13 +857,20 @@ Routine LevelManager::PreWinAnimationsCor() {
     Economy.livesAdded += 1;
     if (Economy.AddLife) Economy.AddLife(1);
   }
+  // The praise word, then the complete menu at once: it says "Level complete" and shows
+  // the stars itself, so a banner saying the same for 3 s more only kept the player waiting.
   ShowBanner("CompleteWord", true);
-  co_await Seconds{1.f};
+  co_await Seconds{kCompleteWordSeconds};
+  {
+    // Bonuses still going off (a conversion the last turns started) finish first, so the
+    // result stored and shown is the level's last. (A field that never settles does not
+    // hold it up: each conversion gives up waiting for it.)
+    platform::Ref<LevelManager> self(this);
+    platform::While busy{[self] { return self && self->conversionsRunning_ > 0; }};
+    co_await busy;
+  }
   StoreResult(currentLevel, stars, Score);
   crossSceneWin = true;
-  screens::Show(screens::Menu::PreCompleteBanner, true);
-  co_await Seconds{3.f};
-  screens::Show(screens::Menu::PreCompleteBanner, false);
   gameStatus(GameState::Win);
 }
 

@@ -188,6 +188,8 @@ class LevelManager : public platform::Component {
   void CheckWinORlose(bool win, bool lose);
   platform::Routine LimitMoreCheck(bool win, bool lose, bool IsTargetReached);
   platform::Routine PreCheckWinORlose();
+  // The win sequence: the praise word stands this long before the complete menu.
+  static constexpr float kCompleteWordSeconds = 1.f;
   platform::Routine PreWinAnimationsCor();
   void CheckStars();
   void NoMatches();
@@ -248,7 +250,8 @@ class LevelManager : public platform::Component {
   std::vector<Item*> GetItemsAround9(Square* square) const;
 
   // Clones popupScore at pos under "CanvasScore" showing value, tinted by colour index
-  // `color`, removed after 0.7 s; nothing without a template or with pop-ups off.
+  // `color`, removed after 0.7 s; without a template the screens' floating scores show it
+  // (nothing headless); nothing with pop-ups off.
   void ShowPopupScore(int value, platform::Vector3 pos, int color);
   // Keeps the level's best stars and best score, both or neither.
   static void StoreResult(int level, int stars, int score);
@@ -289,6 +292,10 @@ class LevelManager : public platform::Component {
   void BuildEmptyFields();
   static bool WaitWhileCollectFlightsExist();
   bool started_ = false;
+  // The win sequence of this level start has begun (it runs once however often it is asked for).
+  bool winSequenceStarted_ = false;
+  // Conversions of the remaining limit running now (LimitMoreCheck).
+  int conversionsRunning_ = 0;
   bool stateWrittenBeforeStart_ = false;
   // This level start has entered its tutorial.
   bool tutorialStarted_ = false;

@@ -34,5 +34,8 @@ bool PointerConsumed();
 bool KeysTaken();
 // The back key: the top pop-up closes first; with none, play pauses (at most once a frame).
 void Back();
+// Points scored at a world point, shown rising over the field (colour: the item colour
+// that scored, another value for bonuses and blocks). Nothing without the screens.
+void ShowScore(int value, float x, float y, int color);
 
 }  // namespace Quillet::Scripts::Core::screens

@@ -281,6 +281,36 @@ TEST(WinLose, ContinuingAfterFailureAddsTheExtraLimitAndPlaysOn) {
   }
 }
 
+// The winning move with moves to spare: each spare move (up to five) flies to an item,
+// scores 100 and makes it striped, the stripes go off, and the complete menu follows as
+// soon as the field is still. With none to spare only the praise word stands between.
+TEST(WinLose, SpareMovesTurnIntoBonusesAndTheResultFollowsPromptly) {
+  struct Case { int spare; float atMost; };
+  for (const Case c : {Case{0, 2.5f}, Case{3, 5.f}, Case{8, 6.f}}) {
+    SCOPED_TRACE(c.spare);
+    TurnWorld w;
+    w.stored->limit = c.spare + 1;
+    w.stored->star1 = 1;
+    w.Field(Presets(kColours, true));
+    ASSERT_TRUE(w.Start());
+    TurnTarget::remaining() = 3;  // the three of the move reach the target
+    int won = 0;
+    platform::Subscription<> s(LevelManager::OnWin, [&] { ++won; });
+    const double before = w.engine.time().time;
+    ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
+    const int scoreAtMove = LevelManager::Score;
+    ASSERT_TRUE(w.RunUntilState(GameState::Win, 30.f));
+    const double took = w.engine.time().time - before;
+    EXPECT_LE(took, c.atMost) << "seconds from the winning move to the complete menu";
+    EXPECT_EQ(w.lm->levelData->limit, 0);
+    EXPECT_GE(LevelManager::Score - scoreAtMove, 100 * std::min(c.spare, 5));
+    EXPECT_TRUE(MenuReference::IsShown(MenuReference::Get().MenuComplete));
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(LevelManager::Economy.livesAdded, 1);
+    EXPECT_TRUE(w.field()->GetAllExtaItems().empty()) << "every bonus went off before the result";
+  }
+}
+
 TEST(WinLose, TargetReachedWithTooLowAScoreLoses) {
   TurnWorld w;
   w.stored->limit = 0;  // no moves to convert: the score stays as it is
@@ -334,16 +364,16 @@ TEST(Stars, TheWinStoresStarsAndScoreOnlyWhenHigher) {
     platform::Subscription<> s(LevelManager::OnWin, [&] { ++won; });
     LevelManager::Score = c.score;
     w.lm->stars = c.stars;
+    // Asked for twice, as the turns of two conversions of the remaining limit ask for it.
     w.lm->gameStatus(GameState::PreWinAnimations);
-    w.engine.RunSeconds(1.5f);
-    EXPECT_TRUE(MenuReference::IsShown(MenuReference::Get().PreCompleteBanner));
-    ASSERT_TRUE(w.RunUntilState(GameState::Win, 5.f));
+    w.lm->gameStatus(GameState::PreWinAnimations);
+    ASSERT_TRUE(w.RunUntilState(GameState::Win, LevelManager::kCompleteWordSeconds + 0.1f));
     EXPECT_EQ(platform::PlayerPrefs::GetInt("Level.007.StarsCount"), c.wantStars);
     EXPECT_EQ(platform::PlayerPrefs::GetInt("Score7"), c.wantScore);
     EXPECT_EQ(won, 1);
     EXPECT_TRUE(MenuReference::IsShown(MenuReference::Get().MenuComplete));
     EXPECT_FALSE(MenuReference::IsShown(MenuReference::Get().PreCompleteBanner));
-    EXPECT_EQ(LevelManager::Economy.livesAdded, 1) << "the life of a won game comes back";
+    EXPECT_EQ(LevelManager::Economy.livesAdded, 1) << "the life of a won game comes back, once";
   }
   // The keys as the store and the cloud record spell them.
   const std::pair<Quillet::Scripts::Prefs::IntKey, const char*> keys[] = {
