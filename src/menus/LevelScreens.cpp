@@ -1,6 +1,7 @@
 // The screens' answers to the level controller (turn/LevelScreens.h).
 #include "turn/LevelScreens.h"
 
+#include "menus/FloatingScores.h"
 #include "menus/MenuReference.h"
 #include "menus/Navigation.h"
 #include "menus/Screens.h"
@@ -75,6 +76,10 @@ bool KeysTaken() { return Menus::KeysTaken(); }
 
 void Back() {
   if (Menus::ScreenSet::THIS) Menus::ScreenSet::Back();
+}
+
+void ShowScore(int value, float x, float y, int color) {
+  if (Menus::FloatingScores* f = Menus::FloatingScores::THIS.get()) f->Show(value, {x, y, 0}, color);
 }
 
 }  // namespace Quillet::Scripts::Core::screens
