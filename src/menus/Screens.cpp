@@ -3,6 +3,7 @@
 #include "menus/BoostIcon.h"
 #include "menus/Navigation.h"
 #include "turn/SwapPicker.h"
+#include "menus/FloatingScores.h"
 
 #include "level/LevelData.h"
 #include "economy/StoredValues.h"
@@ -56,6 +57,7 @@ constexpr int kConfirmOrder = 60;
 
 const Color kGold{1, 0.84f, 0.25f, 1};
 const Color kGrey{0.55f, 0.55f, 0.62f, 1};
+const Color kLowLimitColor{1, 0.38f, 0.32f, 1};
 
 LevelManager* Lm() { return LevelManager::THIS.get(); }
 
@@ -413,12 +415,19 @@ class InGamePanel : public platform::Component {
     const Level::LevelData& d = *lm->levelData;
     if (shownData_.lock() != lm->levelData) {
       shownData_ = lm->levelData;
+      // A level that starts low is not warned about: only going below the line is.
+      wasLow_ = LimitIsLow(lm->levelData->limitType, lm->levelData->limit);
+      shownLimit_ = lm->levelData->limit;
+      pulse_ = kPulseSeconds;
       GameObject* goals = Ui::Child(c, "Goals");
       Ui::ClearChildren(goals);
       if (goals) TargetScripts::TargetSystem::LayoutTargetIcons(goals->transform(), d, 0.78f, 0.62f);
     }
     SetLabel(c, "LimitWord", LimitWord(d));
     SetNumber(c, "Limit", LimitValue(d));
+    ShowLowLimit(*lm, d);
+    // The moves left fly from the counter to the items they turn into bonuses.
+    if (!lm->movesTransform) lm->movesTransform = Ui::Child(c, "Limit");
     SetNumber(c, "Score", std::to_string(LevelManager::Score));
     const bool moves = d.limitType == LIMIT::MOVES;
     for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(true))
@@ -455,8 +464,33 @@ class InGamePanel : public platform::Component {
   }
 
  private:
+  static constexpr float kPulseSeconds = 0.35f;
+
+  // Few moves or seconds left: the counter turns red and beats once at every step down, and
+  // the warning sounds once when the limit goes below the line in play.
+  void ShowLowLimit(const LevelManager& lm, const Level::LevelData& d) {
+    auto* label = Ui::ChildComponent<platform::TextLabel>(content_.get(), "Limit");
+    if (!label) return;
+    const bool low = LimitIsLow(d.limitType, d.limit);
+    if (low && !wasLow_ && lm.gameStatus() == GameState::Playing && !lm.IsAfterTargetReached)
+      if (platform::SoundBase* sb = platform::SoundBase::Instance.get()) sb->PlayOneShot(kLowLimitSound);
+    if (low && d.limit != shownLimit_) pulse_ = 0;
+    wasLow_ = low;
+    shownLimit_ = d.limit;
+    label->color = low ? kLowLimitColor : Ui::Colors::Title;
+    float k = 1;
+    if (pulse_ < kPulseSeconds) {
+      pulse_ += platform::Time::deltaTime();
+      k = 1 + 0.28f * std::sin(std::min(1.f, pulse_ / kPulseSeconds) * 3.14159265f);
+    }
+    label->transform().SetLocalScale({k, k, 1});
+  }
+
   platform::Ref<GameObject> content_;
   std::weak_ptr<Level::LevelData> shownData_;
+  bool wasLow_ = false;
+  int shownLimit_ = 0;
+  float pulse_ = kPulseSeconds;
 };
 
 class PauseScreen : public platform::Component {
@@ -1082,6 +1116,8 @@ int BoostPrice(BoostType type) {
 
 LocalText WrapText(const LocalText& text, size_t width) { return Wrap(text, width); }
 
+bool LimitIsLow(LIMIT type, int limit) { return limit <= (type == LIMIT::MOVES ? kLowMoves : kLowSeconds); }
+
 void StoreAudioSwitch(const Prefs::IntKey& key, bool on) {
   Core::InitScript::StoreSwitch(key, on);  // the economy keeps the player's settings
   PauseScreen::ApplyAudioSettings();
@@ -1249,10 +1285,12 @@ void ScreenSet::Update() {
 }
 
 // Once a session, when the map has stood a second with no pop-up on it and the clock has
-// its time: the daily reward, when it is due.
+// its time: the daily reward, when it is due. A new player meets the game first: the offer
+// waits until the first level has been won.
 void ScreenSet::OfferDaily() {
   if (dailyOffered_) return;
-  const bool idle = LevelManager::THIS && LevelManager::GetGameStatus() == GameState::Map && !AnyMenuShown();
+  const bool idle = LevelManager::THIS && LevelManager::GetGameStatus() == GameState::Map && !AnyMenuShown() &&
+                    Prefs::LevelStars(1).Get() > 0;
   mapIdle_ = idle ? mapIdle_ + platform::Time::deltaTime() : 0.f;
   const System::ServerTime* clock = System::ServerTime::THIS.get();
   if (mapIdle_ < 1.f || !clock || !clock->dateReceived) return;
@@ -1330,6 +1368,7 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
     w->AddComponent<AutoHide>()->seconds = 1.0f;
     w->SetActive(false);
   }
+  if (!scene.Find("FloatingScores", true)) scene.CreateObject("FloatingScores")->AddComponent<FloatingScores>();
   BuildSettingsScreens(scene);
   BuildTutorialScreen(scene, *set);
   PauseScreen::ApplyAudioSettings();

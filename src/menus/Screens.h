@@ -47,6 +47,12 @@ namespace Quillet::Scripts::Menus {
 int BoostPrice(BoostType type);
 const std::vector<BoostType>& ShopBoosts();
 
+// The limit counter warns (red, a beat per step, the "lowLimit" sound once on the way
+// down) at this many moves or seconds left, or fewer.
+inline constexpr int kLowMoves = 5;
+inline constexpr int kLowSeconds = 10;
+inline constexpr const char* kLowLimitSound = "lowLimit";
+bool LimitIsLow(LIMIT type, int limit);
 // Breaks a text into lines of at most `width` characters at blanks.
 Localization::LocalText WrapText(const Localization::LocalText& text, size_t width);
 // Stores the "Sound" or "Music" switch and applies both to the mixer.

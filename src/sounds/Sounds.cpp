@@ -404,6 +404,21 @@ Track Swish(float len) {
   return t;
 }
 
+// Moves or seconds running low: two quick, bright pings a fourth apart, the second a
+// little louder, like a tap on the shoulder rather than an alarm.
+Track LowLimit(float len) {
+  Track t(len);
+  t.Mix(Bell(0.22f, Note(17), 0.06f, 2.f, 1.2f), 0.f, 0.55f);
+  t.Mix(Bell(len - 0.16f, Note(22), 0.09f, 2.f, 1.2f), 0.16f, 0.7f);
+  Osc body(Wave::Triangle);
+  for (size_t i = 0; i < t.size(); ++i) {
+    const float x = TimeOf(i);
+    t[i] += 0.12f * body.Next(Note(5)) * Gate(x, 0.01f, 0.08f, len * 0.8f);
+  }
+  t.Finish(0.5f, 0.002f, 0.04f);
+  return t;
+}
+
 // The music: a calm loop of four bars (I, vi, IV, V in C at 75 beats a minute), a plucked
 // arpeggio in eighths over a soft bass on every beat. It starts and ends at silence, so
 // the loop point does not click.
@@ -452,6 +467,7 @@ const std::vector<Entry>& Entries() {
       {{"getStar", 0.85f, "", "a star is earned"}, GetStar},
       {{"block_destroy", 0.36f, "", "a block on a square breaks"}, BlockDestroy},
       {{"swish", 0.26f, "", "two items swap"}, Swish},
+      {{"lowLimit", 0.45f, "", "moves or seconds run low"}, LowLimit},
       {{"music", 12.8f, "", "the music, looped"}, Music},
   };
   return entries;

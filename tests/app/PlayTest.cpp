@@ -109,8 +109,8 @@ TEST(Play, ALevelIsPlayedInTheWindowFromItsStartToTheWalkOnTheMap) {
       changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 90;
     }
   EXPECT_GT(changed, 100) << "the moves counter shows another number after the match";
-  EXPECT_GT(b.Count(30, 50, 120, 110, [](Rgb c) { return c.r > 220 && c.g > 190 && c.b < 170; }), 100)
-      << "the counter is drawn in yellow";
+  EXPECT_GT(b.Count(30, 50, 120, 110, [](Rgb c) { return c.r > 220 && c.g < 140 && c.b < 130; }), 100)
+      << "with five moves left the counter warns in red";
 
   // The complete screen: its panel and three gold stars.
   Shot c(complete);

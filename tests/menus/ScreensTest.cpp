@@ -545,9 +545,37 @@ TEST(DailyReward, TheStreakRestartsAfterTheLastTileAndWhenTheWeekTurns) {
   EXPECT_TRUE(DailyReward::OfferDue("2026-12-22 10:00:00", At("2026-12-23 10:00:00"))) << "a full day";
 }
 
+// A new player meets the game first: the daily reward waits on the map until the first
+// level has been won, then comes after a second on the map.
+TEST(DailyReward, WaitsUntilTheFirstLevelIsWon) {
+  FakeClock clock("2026-12-21 09:00:00");
+  ScreensWorld w(true, true);
+  ASSERT_TRUE(w.engine.RunUntil([] { return ServerTime::THIS && ServerTime::THIS->dateReceived; }, 2.f));
+  w.engine.RunSeconds(3.f);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Daily)) << "no level won yet";
+  // Level 1 played and left without a win: still nothing.
+  ASSERT_TRUE(w.OpenAndPlay(1));
+  w.lm->levelData->limit = 1;
+  w.Move(0, 0, Dir::Right);  // no match: the move does not count
+  w.lm->gameStatus(GameState::Map);
+  w.engine.RunSeconds(2.f);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Daily));
+  // Level 1 won (its one move makes the three the target asks for).
+  ASSERT_TRUE(w.OpenAndPlay(1));
+  TurnTarget::remaining() = 3;
+  w.Move(2, 3, Dir::Down);
+  ASSERT_TRUE(w.RunUntilState(GameState::Win, 10.f));
+  ASSERT_TRUE(MenuReference::Press(w.menus->MenuComplete.get(), "Map"));
+  w.engine.RunSeconds(0.9f);
+  EXPECT_FALSE(MenuReference::IsShown(w.menus->Daily)) << "the map stands a second first";
+  w.engine.RunSeconds(0.3f);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Daily));
+}
+
 TEST(DailyReward, IsOfferedOnTheMapAndPaysTheDayOrTenTimesIt) {
   FakeClock clock("2026-12-21 09:00:00");
   ScreensWorld w(true, true);
+  platform::PlayerPrefs::SetInt("Level.001.StarsCount", 2);
   ASSERT_TRUE(w.engine.RunUntil([] { return ServerTime::THIS && ServerTime::THIS->dateReceived; }, 2.f));
   w.engine.RunSeconds(0.5f);
   EXPECT_FALSE(MenuReference::IsShown(w.menus->Daily)) << "the map stands a second first";
