@@ -344,18 +344,22 @@ bool HeadlessGame::Move(int col, int row, platform::Vector3 drag, bool& accepted
   Item* it = sq ? sq->item : nullptr;
   if (!it) return false;
   lm_->lastDraggedItem.reset();
+  const int swapsBefore = lm_->acceptedSwaps;
   const int ends = turnEnds_;
   const platform::Vector3 p = it->transform().position();
   if (lm_->PressAt({p.x, p.y}) != it || !it->dragThis) return false;
   it->SwitchDirection(drag);
+  // The dragged item may be matched and back in the pool before the wait is over: only
+  // its handle is used after.
+  const platform::Ref<Item> dragged(it);
   RunFor(0.45f);
-  accepted = bool(lm_->lastDraggedItem);
+  accepted = lm_->acceptedSwaps > swapsBefore;
   if (!accepted) {
     RunUntil([this] { return !lm_->DragBlocked(); }, 2.f);
-    it->dragThis = false;
+    if (dragged) dragged->dragThis = false;
     return true;
   }
-  it->dragThis = false;
+  if (dragged) dragged->dragThis = false;
   if (playerPace_)
     Until([&] { return (!lm_->findMatchesStarted && !lm_->DragBlocked()) || !InPlay(lm_->gameStatus()); }, 60.f);
   else

@@ -261,6 +261,8 @@ class Item : public ItemBehaviour,
   void ChangeType(std::function<void(Item*)> callback, bool dontDestroyForThisCombine);
   // Converts every non-destroying item of the field with a pending kind (while Playing).
   void CheckAndChangeTypes();
+  // The same for the current field (`fallback` when there is no level controller).
+  static void CheckAndChangeTypesOnField(Level::FieldBoard* fallback);
   // Staging of a bonus-with-bonus swap: a fall blocker on this item, item drawn on top.
   void BonusesAnimation(Item* item1, Item* item2);
   // Removes the item at once: no score, no animation, no target report.

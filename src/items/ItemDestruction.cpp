@@ -232,8 +232,10 @@ platform::Routine Item::ChangeTypeCor(std::function<void(Item*)> callback, bool 
   co_await platform::Seconds{0.3f};
 }
 
-void Item::CheckAndChangeTypes() {
-  Level::FieldBoard* f = field;
+void Item::CheckAndChangeTypes() { CheckAndChangeTypesOnField(field); }
+
+void Item::CheckAndChangeTypesOnField(Level::FieldBoard* fallback) {
+  Level::FieldBoard* f = fallback;
   if (LevelManager* lm = turn::Controller(); lm && lm->field()) f = lm->field();
   if (!f || turn::State() != GameState::Playing) return;
   for (Item* it : f->GetItems(false, nullptr, true))

@@ -76,7 +76,8 @@ bool Item::NotContainsBoth(ItemsTypes type1, ItemsTypes type2) const {
 
 namespace {
 // The two kinds form a bonus combination by themselves.
-bool IsSwitchBonusPair(const Item& a, const Item& b) {
+template <class A>
+bool IsSwitchBonusPair(const A& a, const A& b) {
   const ItemsTypes t1 = a.currentType, t2 = b.currentType;
   if (t1 == ItemsTypes::MULTICOLOR || t2 == ItemsTypes::MULTICOLOR) {
     if (a.Combinable || b.Combinable) return true;
@@ -90,7 +91,8 @@ bool IsSwitchBonusPair(const Item& a, const Item& b) {
 }
 
 // The pairs that are never swapped (either order).
-bool ForbiddenPair(const Item& a, const Item& b) {
+template <class A>
+bool ForbiddenPair(const A& a, const A& b) {
   using T = ItemsTypes;
   static const std::pair<T, T> pairs[] = {
       {T::MULTICOLOR, T::INGREDIENT}, {T::MULTICOLOR, T::SPIRAL},     {T::TimeBomb, T::TimeBomb},
@@ -102,9 +104,18 @@ bool ForbiddenPair(const Item& a, const Item& b) {
   return false;
 }
 
+// What the swap's verdict reads of an item, taken when the swap starts: a falling line
+// may take either item (back to the pool, and out again as another) while they glide.
+struct SwapSide {
+  ItemsTypes currentType;
+  bool Combinable, CombinableWithBonus;
+  explicit SwapSide(const Item& i)
+      : currentType(i.currentType), Combinable(i.Combinable), CombinableWithBonus(i.CombinableWithBonus) {}
+};
+
 // The swap's verdict once the two stand exchanged in the model; `matched`: the exchange
 // made a match at either cell.
-bool SwapStands(const Item& dragged, const Item& other, bool matched, bool freeMove) {
+bool SwapStands(const SwapSide& dragged, const SwapSide& other, bool matched, bool freeMove) {
   const ItemsTypes t1 = dragged.currentType, t2 = other.currentType;
   const bool reason = matched || IsSwitchBonusPair(dragged, other) || freeMove || t1 == ItemsTypes::MULTICOLOR ||
                       t2 == ItemsTypes::MULTICOLOR;
@@ -162,7 +173,7 @@ bool Item::WouldSwapStand(Item& other) {
   from->item = this;
   to->item = &other;
   cm.ReleaseArena(mark);
-  return SwapStands(*this, other, matched, false);
+  return SwapStands(SwapSide(*this), SwapSide(other), matched, false);
 }
 
 // While the tutorial shows its move, that swap is the only one: both items are the
@@ -242,13 +253,16 @@ platform::Routine SwapMotion(platform::Ref<Item> dragged, platform::Ref<Item> ot
 
 }  // namespace
 
-// Steps 9 and 11-13 of both swap routines: staging, bonus placement, destruction.
-static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::Ref<Item> other,
-                                           std::vector<Combine> combines2, bool callCheck) {
-  self->BonusesAnimation(self.get(), other.get());
+// Steps 9 and 11-13 of both swap routines: staging, bonus placement, destruction. Either
+// item may have been taken by a falling line (and be back in the pool, or out again as
+// another item) by now: each is used only through its handle, the sides' kinds as they
+// were when the swap started, and the combinations' items only while still in their life.
+static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::Ref<Item> other, SwapSide selfSide,
+                                           SwapSide otherSide, std::vector<Combine> combines2,
+                                           std::vector<platform::Ref<Item>> lined, bool callCheck) {
+  if (self && other) self->BonusesAnimation(self.get(), other.get());
   if (turn::StopFall()) co_await platform::While{[] { return turn::StopFall(); }};
-  if (!self || !other) co_return;
-  if (callCheck) self->Check(self.get(), other.get());
+  if (callCheck && self && other) self->Check(self.get(), other.get());
   auto* lm = turn::Controller();
   for (const Combine& c : combines2) {
     if (c.nextType == ItemsTypes::NONE || !lm) continue;
@@ -257,28 +271,27 @@ static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::R
     if (dragged && c.color == dragged->color()) dragged->NextType(c.nextType);
     else if (switched && c.color == switched->color()) switched->NextType(c.nextType);
   }
-  if (self && other && self->currentType != ItemsTypes::NONE && other->currentType != ItemsTypes::NONE &&
-      self->CombinableWithBonus && other->CombinableWithBonus) {
+  if (selfSide.currentType != ItemsTypes::NONE && otherSide.currentType != ItemsTypes::NONE &&
+      selfSide.CombinableWithBonus && otherSide.CombinableWithBonus) {
     turn::CheckTargetItemsAfterDestroy();
-    self->CheckAndChangeTypes();
+    Item::CheckAndChangeTypesOnField(self ? self->field : nullptr);
     co_return;
   }
   std::vector<Item*> items;
-  for (const Combine& c : combines2)
-    for (Item* i : c.items)
-      if (i && std::find(items.begin(), items.end(), i) == items.end()) items.push_back(i);
+  for (const platform::Ref<Item>& i : lined)
+    if (Item* it = i.get()) items.push_back(it);
   turn::FindMatches();
   if (!items.empty()) {
     auto done = turn::DestroyThroughPipeline(items);
     co_await platform::Until{done};
   }
   turn::CheckTargetItemsAfterDestroy();
-  if (self) self->CheckAndChangeTypes();
+  Item::CheckAndChangeTypesOnField(self ? self->field : nullptr);
 }
 
 namespace {
 // The dragged item moves onto `to` and the other item onto `from`, in the model at once;
-// the matches both items then stand in.
+// the matches both items then stand in, with handles to their items.
 std::vector<Combine> ExchangeInModel(Item& dragged, Item& other, Blocks::Square* from, Blocks::Square* to) {
   to->SetItem(&dragged);
   from->SetItem(&other);
@@ -287,6 +300,16 @@ std::vector<Combine> ExchangeInModel(Item& dragged, Item& other, Blocks::Square*
   std::vector<Combine> combines = dragged.GetMatchesAround();
   for (Combine& c : other.GetMatchesAround()) combines.push_back(std::move(c));
   return combines;
+}
+
+// The combinations' items, once each, as handles.
+std::vector<platform::Ref<Item>> LinedItems(const std::vector<Combine>& combines) {
+  std::vector<platform::Ref<Item>> out;
+  std::vector<Item*> seen;
+  for (const Combine& c : combines)
+    for (Item* i : c.items)
+      if (i && std::find(seen.begin(), seen.end(), i) == seen.end()) seen.push_back(i), out.emplace_back(i);
+  return out;
 }
 }  // namespace
 
@@ -298,27 +321,35 @@ platform::Routine Item::Switching() {
     co_return;
   }
   platform::Ref<Item> other = switchItem;
+  const SwapSide selfSide(*this), otherSide(*other);
   Blocks::Square* backup0 = square;
   Blocks::Square* backup1 = neighborSquare;
   // Tentative exchange in the model.
   std::vector<Combine> combines2 = ExchangeInModel(*this, *other, backup0, backup1);
+  std::vector<platform::Ref<Item>> lined = LinedItems(combines2);
 
   const Vector3 startPos = transform().position();
   const Vector3 target = backup1->WorldPosition();
   turn::PlaySound("swish");
   co_await SwapMotion(self, other, startPos, target, false);
-  if (!self || !other) co_return;
 
-  const bool accepted = SwapStands(*this, *other, !combines2.empty(), turn::FreeMoveActive());
+  // The verdict stands on what the swap started with, even when a falling line took
+  // either item while they glided.
+  const bool accepted = SwapStands(selfSide, otherSide, !combines2.empty(), turn::FreeMoveActive());
 
   if (!accepted) {
-    square = backup0;
-    other->square = backup1;
-    backup0->SetItem(this);
-    backup1->SetItem(other.get());
+    if (self) {
+      square = backup0;
+      backup0->SetItem(this);
+    }
+    if (other) {
+      other->square = backup1;
+      backup1->SetItem(other.get());
+    }
     turn::PlaySound("wrongMatch");
     co_await SwapMotion(self, other, startPos, target, true);
-    if (self) ResetDrag();
+    if (self) self->ResetDrag();
+    else turn::SetDragBlocked(false);
     co_return;
   }
 
@@ -326,9 +357,10 @@ platform::Routine Item::Switching() {
   if (auto* lm = turn::Controller()) {
     lm->lastDraggedItem = self;
     lm->lastSwitchedItem = other;
+    ++lm->acceptedSwaps;
   }
-  co_await AfterAcceptedSwap(self, other, std::move(combines2), true);
-  if (self && switchDirection == Vector3{} && !neighborSquare) ResetDrag();
+  co_await AfterAcceptedSwap(self, other, selfSide, otherSide, std::move(combines2), std::move(lined), true);
+  if (self && self->switchDirection == Vector3{} && !self->neighborSquare) self->ResetDrag();
 }
 
 platform::Routine Item::ConstraintSwitching() {
@@ -338,21 +370,24 @@ platform::Routine Item::ConstraintSwitching() {
     co_return;
   }
   platform::Ref<Item> other = switchItem;
+  const SwapSide selfSide(*this), otherSide(*other);
+  const bool consumesMove = currentType != ItemsTypes::Monster;
   Blocks::Square* backup0 = square;
   Blocks::Square* backup1 = neighborSquare;
   std::vector<Combine> combines2 = ExchangeInModel(*this, *other, backup0, backup1);
+  std::vector<platform::Ref<Item>> lined = LinedItems(combines2);
 
   const Vector3 startPos = transform().position();
   co_await SwapMotion(self, other, startPos, backup1->WorldPosition(), false);
-  if (!self || !other) co_return;
 
-  turn::CountMove(currentType != ItemsTypes::Monster);
+  turn::CountMove(consumesMove);
   if (auto* lm = turn::Controller()) {
     lm->lastDraggedItem = self;
     lm->lastSwitchedItem = other;
+    ++lm->acceptedSwaps;
   }
-  co_await AfterAcceptedSwap(self, other, std::move(combines2), false);
-  if (self && switchDirection == Vector3{} && !neighborSquare) ResetDrag();
+  co_await AfterAcceptedSwap(self, other, selfSide, otherSide, std::move(combines2), std::move(lined), false);
+  if (self && self->switchDirection == Vector3{} && !self->neighborSquare) self->ResetDrag();
 }
 
 platform::Routine Item::DirectionAnimation(std::function<void()> callback) {

@@ -39,7 +39,7 @@ int Animator::GetInteger(std::string_view name) const { return Lookup(ints_, nam
 // ---- States and clips ------------------------------------------------------------------
 
 const AnimationClip* Animator::FindClip(std::string_view clip) const {
-  for (const auto& c : clips_)
+  for (const auto& c : graph_->clips)
     if (c.name == clip) return &c;
   return nullptr;
 }
@@ -47,9 +47,9 @@ const AnimationClip* Animator::FindClip(std::string_view clip) const {
 bool Animator::HasState(std::string_view state) const {
   if (state.empty()) return false;
   if (state == default_ || FindClip(state)) return true;
-  for (const auto& t : transitions_)
+  for (const auto& t : graph_->transitions)
     if (t.to == state) return true;
-  for (const auto& c : clips_)
+  for (const auto& c : graph_->clips)
     if (c.next == state) return true;
   return false;
 }
@@ -85,17 +85,32 @@ void Animator::Enter(const std::string& state, float time) {
   stateClipValid_ = false;
 }
 
-void Animator::AddClip(AnimationClip clip) {
+void AnimatorGraph::Add(AnimationClip clip) {
   std::stable_sort(clip.events.begin(), clip.events.end(),
                    [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-  stateClipValid_ = false;
-  for (auto& c : clips_)
+  for (auto& c : clips)
     if (c.name == clip.name) { c = std::move(clip); return; }
-  clips_.push_back(std::move(clip));
+  clips.push_back(std::move(clip));
+}
+
+const std::shared_ptr<const AnimatorGraph>& Animator::EmptyGraph() {
+  static const auto empty = std::make_shared<const AnimatorGraph>();  // never changed
+  return empty;
+}
+
+AnimatorGraph& Animator::Own() {
+  if (shared_ || graph_.use_count() > 1) graph_ = std::make_shared<AnimatorGraph>(*graph_);
+  shared_ = false;
+  return const_cast<AnimatorGraph&>(*graph_);  // made by this animator, never shared since
+}
+
+void Animator::AddClip(AnimationClip clip) {
+  Own().Add(std::move(clip));
+  stateClipValid_ = false;
 }
 
 void Animator::AddTransition(AnimatorTransition t) {
-  transitions_.push_back(std::move(t));
+  Own().transitions.push_back(std::move(t));
   transitionsDirty_ = true;
 }
 
@@ -140,15 +155,15 @@ void Animator::Send(const std::string& function) {
 }
 
 bool Animator::SendEvents(size_t clipIndex, float from, float to, bool atEnd, uint64_t entry) {
-  if (clipIndex >= clips_.size()) return true;
+  if (clipIndex >= graph_->clips.size()) return true;
   // Most steps cross no event: skip to the first one due before holding the life token.
   size_t first = 0;
-  const auto& events = clips_[clipIndex].events;
+  const auto& events = graph_->clips[clipIndex].events;
   while (first < events.size() && events[first].time < from) ++first;
   if (first == events.size() || events[first].time > to || (events[first].time == to && !atEnd)) return true;
   const auto life = this->life();
-  for (size_t i = first; clipIndex < clips_.size() && i < clips_[clipIndex].events.size(); ++i) {
-    const AnimationEvent& ev = clips_[clipIndex].events[i];
+  for (size_t i = first; clipIndex < graph_->clips.size() && i < graph_->clips[clipIndex].events.size(); ++i) {
+    const AnimationEvent& ev = graph_->clips[clipIndex].events[i];
     if (ev.time < from) continue;
     if (ev.time > to || (ev.time == to && !atEnd)) break;
     const std::string function = ev.function;  // the clip may change under the callback
@@ -162,7 +177,7 @@ bool Animator::SendEvents(size_t clipIndex, float from, float to, bool atEnd, ui
 
 bool Animator::CheckTransitions() {
   if (!transitionsDirty_) return false;
-  for (auto& t : transitions_) {
+  for (auto& t : graph_->transitions) {
     if (t.kind == AnimatorTransition::Kind::Trigger) {
       if (!t.from.empty() && t.from != state_) continue;
       auto it = triggers_.find(t.parameter);
@@ -210,17 +225,17 @@ void Animator::Update() {
   const float prev = time_;
   time_ += dt;
   if (!stateClipValid_) {
-    stateClip_ = clips_.size();
-    for (size_t i = 0; i < clips_.size(); ++i)
-      if (clips_[i].name == state_) { stateClip_ = i; break; }
+    stateClip_ = graph_->clips.size();
+    for (size_t i = 0; i < graph_->clips.size(); ++i)
+      if (graph_->clips[i].name == state_) { stateClip_ = i; break; }
     stateClipValid_ = true;
   }
   const size_t idx = stateClip_;
-  if (idx == clips_.size() || held_ || dt <= 0) return;
+  if (idx == graph_->clips.size() || held_ || dt <= 0) return;
 
   const uint64_t entry = entries_;
-  const float len = clips_[idx].length;
-  if (clips_[idx].loop && len > 0) {
+  const float len = graph_->clips[idx].length;
+  if (graph_->clips[idx].loop && len > 0) {
     // Events of every loop the step ran through; a time of `length` is the next loop's 0.
     float a = prev - std::floor(prev / len) * len;
     float left = dt;
@@ -237,14 +252,15 @@ void Animator::Update() {
   const bool atEnd = time_ >= len;
   if (!SendEvents(idx, prev, atEnd ? len : time_, atEnd, entry)) return;
   if (!atEnd) return;
-  const std::string next = clips_[idx].next.empty() ? default_ : clips_[idx].next;
+  const std::string next = graph_->clips[idx].next.empty() ? default_ : graph_->clips[idx].next;
   if (next.empty() || next == state_) held_ = true;  // stays on its last frame
   else Enter(next, 0);
 }
 
 // ---- Template settings -----------------------------------------------------------------
 
-void Animator::Configure(Settings& s) {
+std::shared_ptr<const AnimatorGraph> Animator::ReadGraph(Settings& s) {
+  auto graph = std::make_shared<AnimatorGraph>();
   const nlohmann::json& j = s.raw();
   if (s.Has("clips")) {
     const auto& arr = j.at("clips");
@@ -285,7 +301,7 @@ void Animator::Configure(Settings& s) {
         }
         if (!evs.is_array()) s.Fail(key + ".events", "expected an array of events");
       }
-      AddClip(std::move(clip));
+      graph->Add(std::move(clip));
     }
   }
   if (s.Has("transitions")) {
@@ -325,8 +341,19 @@ void Animator::Configure(Settings& s) {
         s.Fail(key, "expected a \"trigger\", a \"bool\", a \"float\" with \"greater\"/\"less\" or an \"int\" with \"equals\"");
         continue;
       }
-      AddTransition(std::move(tr));
+      graph->transitions.push_back(std::move(tr));
     }
+  }
+  return graph;
+}
+
+void Animator::Configure(Settings& s) {
+  if (s.Has("clips") || s.Has("transitions")) {
+    // Read once per template node; the clones share what was read.
+    graph_ = s.Shared<AnimatorGraph>([&s] { return ReadGraph(s); });
+    shared_ = true;
+    stateClipValid_ = false;
+    transitionsDirty_ = true;
   }
   s.Read("default", default_);
   s.Read("speed", speed);

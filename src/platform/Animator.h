@@ -67,6 +67,15 @@ struct AnimatorTransition {
   std::string to;
 };
 
+// The states a template's animator knows: made once per template and shared by its
+// clones (an animator built in code, or changed by AddClip, has its own copy).
+struct AnimatorGraph {
+  std::vector<AnimationClip> clips;
+  std::vector<AnimatorTransition> transitions;
+  // Adds the clip (events sorted by time), replacing one of the same name.
+  void Add(AnimationClip clip);
+};
+
 class Animator : public Component {
  public:
   float speed = 1;
@@ -98,7 +107,9 @@ class Animator : public Component {
   // Length of a clip in seconds; 0 (and logged) when there is no clip of that name.
   float GetClipLength(std::string_view clip) const;
   const AnimationClip* FindClip(std::string_view clip) const;
-  const std::vector<AnimationClip>& clips() const { return clips_; }
+  const std::vector<AnimationClip>& clips() const { return graph_->clips; }
+  // Whether this animator shares its states with `other` (clones of one template do).
+  bool SharesGraphWith(const Animator& other) const { return graph_ == other.graph_; }
   const std::string& defaultState() const { return default_; }
 
   // ---- Events ----
@@ -129,8 +140,12 @@ class Animator : public Component {
   bool SendEvents(size_t clipIndex, float from, float to, bool atEnd, uint64_t entry);
   void Send(const std::string& function);
 
-  std::vector<AnimationClip> clips_;
-  std::vector<AnimatorTransition> transitions_;
+  // The graph itself, not copied per clone; Own() makes it this animator's before a change.
+  std::shared_ptr<const AnimatorGraph> graph_ = EmptyGraph();
+  static const std::shared_ptr<const AnimatorGraph>& EmptyGraph();
+  bool shared_ = false;        // graph_ came from a template (others may hold it)
+  AnimatorGraph& Own();
+  static std::shared_ptr<const AnimatorGraph> ReadGraph(Settings& s);
   // Transitions are looked at again only after a parameter, the state or the graph changed.
   bool transitionsDirty_ = true;
   // The clip of the current state (recomputed after Enter or AddClip).

@@ -428,6 +428,7 @@ GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* pare
       c->enabled_ = Json::BoolOr(cj, "enabled", true);
       Component* raw = go->AddComponent(std::move(c));
       Settings s(cj, t.path(), go->name + ".components[" + std::to_string(i) + "]", nullptr);
+      s.SetTemplate(&t);
       raw->Configure(s);
       ++i;
     }
@@ -495,6 +496,9 @@ bool Scene::Recycle(GameObject& root, const Template& t) {
   ++building_;
   Rebuild(t, &t.data(), root, true);
   --building_;
+  // A fresh clone would stand last among its siblings.
+  auto& sib = root.transform_.parent_ ? root.transform_.parent_->transform_.children_ : roots_;
+  if (auto it = std::find(sib.begin(), sib.end(), &root); it != sib.end()) std::rotate(it, it + 1, sib.end());
   return true;
 }
 
@@ -513,6 +517,8 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
   }
   auto& scheduler = Engine::Current().scheduler();
   go.Renew();
+  // It takes a fresh clone's place in creation order (lookups by name or tag see it last).
+  objects_.splice(objects_.end(), objects_, go.where_);
   go.name = node.value("name", std::string("GameObject"));
   go.tag = node.value("tag", std::string("Untagged"));
   go.layer = 0;
@@ -566,6 +572,7 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
           }
         }
       Settings s(cj, t.path(), go.name + ".components[" + std::to_string(k) + "]", nullptr);
+      s.SetTemplate(&t);
       c->Configure(s);
       ++k;
     }

@@ -13,12 +13,33 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <typeindex>
 #include <vector>
 
 namespace platform {
 
+struct Template::DerivedCache {
+  std::mutex mutex;
+  std::map<std::pair<const void*, std::type_index>, std::shared_ptr<const void>> made;
+};
+
 Template::Template(std::string path, nlohmann::json data)
-    : path_(std::move(path)), data_(std::make_shared<const nlohmann::json>(std::move(data))) {}
+    : path_(std::move(path)),
+      data_(std::make_shared<const nlohmann::json>(std::move(data))),
+      derived_(std::make_shared<DerivedCache>()) {}
+
+std::shared_ptr<const void> Template::Derived(const void* node, const std::type_info& kind,
+                                              const std::function<std::shared_ptr<const void>()>& make) const {
+  const std::pair<const void*, std::type_index> key{node, std::type_index(kind)};
+  {
+    std::lock_guard lock(derived_->mutex);
+    if (auto it = derived_->made.find(key); it != derived_->made.end()) return it->second;
+  }
+  // Made outside the lock: making may load (and so derive from) other templates.
+  std::shared_ptr<const void> made = make();
+  std::lock_guard lock(derived_->mutex);
+  return derived_->made.try_emplace(key, std::move(made)).first->second;
+}
 
 std::string Template::name() const { return Json::StringOr(*data_, "name", ""); }
 std::string Template::tag() const { return Json::StringOr(*data_, "tag", "Untagged"); }

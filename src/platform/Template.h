@@ -40,10 +40,18 @@ class Template {
   // Checks the structure and every component's settings; problems go to errs.
   bool Validate(ContentErrors& errs) const;
 
+  // Read-only data a component derives from one of this template's component nodes (the
+  // animator's clips and transitions), made by `make` on first need and then shared by
+  // every clone, instead of being read again and copied into each.
+  std::shared_ptr<const void> Derived(const void* node, const std::type_info& kind,
+                                      const std::function<std::shared_ptr<const void>()>& make) const;
+
  private:
   std::string path_;
   // Shared by the copies of a template (it never changes once loaded).
   std::shared_ptr<const nlohmann::json> data_;
+  struct DerivedCache;
+  std::shared_ptr<DerivedCache> derived_;
 };
 
 using TemplatePtr = std::shared_ptr<const Template>;
@@ -71,8 +79,20 @@ class Settings {
   void Fail(std::string_view key, std::string reason);
   bool failed() const { return failed_; }
 
+  // The template these settings belong to, when a clone is being built from one.
+  void SetTemplate(const Template* t) { template_ = t; }
+  // Data made from these settings once per template node and shared by its clones; made
+  // afresh (and so checked, its problems reported) when there is no template.
+  template <class T>
+  std::shared_ptr<const T> Shared(const std::function<std::shared_ptr<const T>()>& make) {
+    if (!template_) return make();
+    return std::static_pointer_cast<const T>(
+        template_->Derived(&j_, typeid(T), [&]() -> std::shared_ptr<const void> { return make(); }));
+  }
+
  private:
   const nlohmann::json& j_;
+  const Template* template_ = nullptr;
   std::string file_, where_;
   ContentErrors* errs_;
   bool failed_ = false;

@@ -73,6 +73,10 @@ class LevelManager : public platform::Component {
   float squareHeight = 1.2f;
   platform::Ref<Item> lastDraggedItem;
   platform::Ref<Item> lastSwitchedItem;
+  // Swaps that stood, counted when they stand (a swap that costs no move included): who
+  // asks whether a swap was accepted compares this, not the dragged item, which may be
+  // back in the pool (and out again as another item) by the time it asks.
+  int acceptedSwaps = 0;
   // Score pop-up template (may be absent: no pop-ups).
   platform::TemplatePtr popupScore;
   int currentLevel = 1;

@@ -277,6 +277,7 @@ TEST_F(SceneFixture, ARecycledObjectIsAFreshCloneWithANewLife) {
   ASSERT_NE(go, nullptr);
   GameObject* other = scene.CreateObject("made before the reuse");
   other->AddComponent<Hooks>()->id = "other";
+  other->tag = "Item";
   auto* hooks = go->GetComponent<Hooks>();
   auto* counter = go->GetComponent<Counter>();
   Ref<GameObject> oldObject = go;
@@ -320,6 +321,8 @@ TEST_F(SceneFixture, ARecycledObjectIsAFreshCloneWithANewLife) {
   EXPECT_EQ(g_hooks, (std::vector<std::string>{"root.Awake", "root.OnEnable", "pic.Awake", "pic.OnEnable", "root.Start",
                                                "pic.Start", "other.Update", "root.Update", "pic.Update"}))
       << "woken and started again, and updated after what was made before the reuse";
+  EXPECT_EQ(scene.FindGameObjectsWithTag("Item"), (std::vector<GameObject*>{other, go}))
+      << "lookups see it where a new clone would stand: last";
 }
 
 TEST_F(SceneFixture, AnObjectThatLostItsTemplatesShapeIsNotRecycled) {

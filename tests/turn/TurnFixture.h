@@ -138,10 +138,11 @@ class TurnWorld {
   // turn ended (OnTurnEnd), or play left Playing. Returns whether it was accepted.
   bool Move(int col, int row, Dir d, float maxSeconds = 30.f) {
     lm->lastDraggedItem.reset();
+    const int swapsBefore = lm->acceptedSwaps;
     const int ends = turnEnds;
     if (!Drag(col, row, d)) return false;
     engine.RunSeconds(0.45f);
-    const bool accepted = bool(lm->lastDraggedItem);
+    const bool accepted = lm->acceptedSwaps > swapsBefore;
     if (!accepted) {
       engine.RunUntil([this] { return !lm->DragBlocked(); }, 2.f);
       return false;

@@ -82,6 +82,25 @@ TEST_F(AnimatorTest, TriggerPlaysTheClipSendsItsEventOnceAndReturnsToDefault) {
   EXPECT_EQ(heard, 1);
 }
 
+TEST_F(AnimatorTest, ClonesShareTheTemplatesGraphAndAChangeStaysWithItsAnimator) {
+  GameObject* second = engine.scene().Instantiate(tmpl);
+  auto* other = second->GetComponent<Animator>();
+  EXPECT_TRUE(other->SharesGraphWith(*anim)) << "read once, not copied into each clone";
+  EXPECT_EQ(&other->clips(), &anim->clips());
+
+  other->AddClip({"destroy", 2.5f, false, "", {}});
+  EXPECT_FALSE(other->SharesGraphWith(*anim));
+  EXPECT_FLOAT_EQ(other->GetClipLength("destroy"), 2.5f);
+  EXPECT_FLOAT_EQ(anim->GetClipLength("destroy"), 0.5f) << "the template's clip is untouched";
+  EXPECT_FLOAT_EQ(engine.scene().Instantiate(tmpl)->GetComponent<Animator>()->GetClipLength("destroy"), 0.5f);
+
+  // Each clone still has its own state on the shared graph.
+  anim->SetTrigger("destroy");
+  engine.RunFrames(1);
+  EXPECT_TRUE(anim->IsInState("destroy"));
+  EXPECT_TRUE(engine.scene().Instantiate(tmpl)->GetComponent<Animator>()->IsInState("idle"));
+}
+
 TEST_F(AnimatorTest, TriggerWithoutAMatchingTransitionIsOnlyRecorded) {
   anim->SetTrigger("stop");
   anim->SetTrigger("tip");
