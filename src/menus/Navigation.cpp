@@ -27,6 +27,8 @@ namespace {
 // Above every pop-up's own pictures (the loading screen sits at 80).
 constexpr int kMarkOrder = 95;
 constexpr platform::Color kMarkTint{1.f, 0.95f, 0.55f, 1.f};
+// How far one key scrolls the map past the last open level (world units).
+constexpr float kMapScrollStep = 2.5f;
 
 Vector2 Centre(const Ui::Button& b) {
   const platform::Rect r = b.WorldRect();
@@ -91,7 +93,8 @@ GameObject* KeyNavigation::Bar() const {
   ScreenSet* s = ScreenSet::THIS.get();
   if (!s) return nullptr;
   const GameState state = LevelManager::GetGameStatus();
-  GameObject* bar = state == GameState::Map ? s->mapBar.get() : state == GameState::Playing ? s->hud.get() : nullptr;
+  const bool play = state == GameState::Playing || state == GameState::Tutorial;
+  GameObject* bar = state == GameState::Map ? s->mapBar.get() : play ? s->hud.get() : nullptr;
   return bar && bar->activeInHierarchy() ? bar : nullptr;
 }
 
@@ -177,7 +180,17 @@ void KeyNavigation::MapKeys() {
     if (mapLevel_ < 1) mapLevel_ = latest;
   } else if (step != 0) {
     const int next = mapLevel_ + step;
-    if (next >= 1 && map->GetLevel(next) && !Map::LevelsMap::IsLevelLocked(next)) mapLevel_ = next;
+    if (next >= 1 && map->GetLevel(next) && !Map::LevelsMap::IsLevelLocked(next)) {
+      mapLevel_ = next;
+    } else if (step > 0) {
+      // Past the last open level the view goes on up to the locked ones ahead; the next
+      // key down brings it back to the ring.
+      if (Map::MapCamera* cam = map->MapCamera.get()) {
+        cam->deltaV = {};
+        cam->SetPosition(cam->position() + Vector2{0, kMapScrollStep});
+      }
+      return;
+    }
   } else if (select) {
     Map::LevelsMap::OnLevelSelected(mapLevel_);
     return;

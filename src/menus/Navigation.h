@@ -18,7 +18,8 @@
 //   mark leaves the bar. While the mark is on a bar the keys are the bar's.
 // - On the map with the keys free, the arrows move a ring over the unlocked levels (up
 //   or right to the next level, down or left to the previous one; the first key puts it
-//   on the latest level reached) and the view follows; Select opens that level's start.
+//   on the latest level reached) and the view follows; past the last open level Up scrolls
+//   the view on over the locked ones. Select opens the ringed level's start.
 // - Any pointer press hides the marks; the next key shows them again.
 // The field's own cursor and selection are the level controller's (turn/SwapPicker.h);
 // it asks KeysTaken() before it reads a key.

@@ -5,6 +5,7 @@
 #include "map/MapCamera.h"
 #include "map/MapLayout.h"
 #include "map/WaypointsMover.h"
+#include "menus/Navigation.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -346,6 +347,44 @@ TEST_F(MapFixture, OneMarkerPerLevelFileAndLaterLevelsFollowTheRepeat) {
   // The bounds reach above the last marker.
   const platform::Rect b = map->MapCamera->Bounds;
   EXPECT_GT(b.y + b.height, map->GetLevel(23)->transform().position().y + 1);
+}
+
+
+// Keys on the bare map: the first key puts the ring on the latest level reached, the arrows
+// walk it over the open levels (never past level 1 or onto a locked one) with the view
+// following, Up past the last open level scrolls on, Return opens the ringed level.
+TEST_F(MapFixture, KeysWalkARingOverTheOpenLevelsAndOpenOne) {
+  Stars({{1, 3}, {2, 1}});
+  LevelsMap* map = Build();
+  auto& keys = Quillet::Scripts::Menus::KeyNavigation::Instance();
+  auto input = Script();
+  engine.RunFrames(2);
+  auto key = [&](const char* name) {
+    input->KeyTap(name);
+    engine.RunFrames(3);
+  };
+  auto viewY = [&] { return camera->transform().position().y; };
+  key("Down");
+  EXPECT_EQ(keys.mapLevel(), 3) << "shown first where the player stands";
+  EXPECT_TRUE(keys.markShown());
+  const std::pair<const char*, int> steps[] = {{"Down", 2}, {"PadLeft", 1}, {"Down", 1}, {"Up", 2}, {"Right", 3}};
+  for (const auto& [name, level] : steps) {
+    key(name);
+    EXPECT_EQ(keys.mapLevel(), level) << "after " << name;
+  }
+  EXPECT_NEAR(viewY(), map->MapCamera->ApplyBounds(Vector2(map->GetLevel(3)->transform().position())).y, 1e-3)
+      << "the view follows the ring";
+  const float before = viewY();
+  key("Up");
+  EXPECT_EQ(keys.mapLevel(), 3) << "level 4 is locked";
+  EXPECT_GT(viewY(), before + 1.f) << "the view scrolls on over the locked levels";
+  EXPECT_TRUE(selected.empty());
+  key("Return");
+  EXPECT_EQ(selected, std::vector<int>{3});
+  // A pointer press hides the ring.
+  input->Tap({10, 10});
+  engine.RunFrames(3);
+  EXPECT_FALSE(keys.markShown());
 }
 
 }  // namespace
