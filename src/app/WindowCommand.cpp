@@ -1,6 +1,7 @@
 // The game window: the level map, the level start, play and the screens around it, with
-// real pointer and keyboard input (Esc is the back key). For scripted runs the window
-// can replay timed input events and save screenshots at given frames.
+// real pointer, keyboard and game controller input (Esc, a controller's B or a phone's
+// back key is the back key). For scripted runs the window can replay timed input events
+// and save screenshots at given frames.
 #include "app/Commands.h"
 #include "app/GameScene.h"
 #include "game/World.h"
