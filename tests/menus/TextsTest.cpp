@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -192,6 +193,37 @@ TEST_P(EveryDrawnText, ComesFromTheLanguageFilesInTheLanguageChosen) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, EveryDrawnText, ::testing::Values(SystemLanguage::English, SystemLanguage::German),
                          [](const auto& info) { return std::string(Loc::LanguageName(info.param)); });
+
+// From the winning swap to the complete screen the player reads "Level complete" once:
+// on the complete screen, not also on the banner before it.
+TEST(WinningTexts, SayLevelCompleteOnce) {
+  TextsWorld w(SystemLanguage::English);
+  ASSERT_TRUE(ScreenSet::OpenLevelStart(1));
+  w.engine().RunFrames(1);
+  ASSERT_TRUE(MenuReference::Press(w.menus().MenuPlay.get(), "Play"));
+  ASSERT_TRUE(w.engine().RunUntil([&] { return w.lm()->gameStatus() == GameState::Tutorial; }, 20.f));
+  w.lm()->gameStatus(GameState::Playing);
+  w.lm()->stars = 3;
+  w.lm()->gameStatus(GameState::PreWinAnimations);
+  std::set<std::string> saidBy;  // the labels that showed it
+  std::set<int> said;
+  const bool won = w.engine().RunUntil(
+      [&] {
+        for (const drawn_texts::Drawn& d : drawn_texts::DrawnLabels(w.engine().scene())) {
+          said.insert(d.ids.begin(), d.ids.end());
+          if (std::find(d.ids.begin(), d.ids.end(), int(Loc::TextId::LevelComplete)) != d.ids.end())
+            saidBy.insert(d.path);
+        }
+        return MenuReference::IsShown(w.menus().MenuComplete);
+      },
+      30.f);
+  ASSERT_TRUE(won);
+  w.engine().RunFrames(1);
+  for (const drawn_texts::Drawn& d : drawn_texts::DrawnLabels(w.engine().scene()))
+    if (std::find(d.ids.begin(), d.ids.end(), int(Loc::TextId::LevelComplete)) != d.ids.end()) saidBy.insert(d.path);
+  EXPECT_EQ(saidBy, (std::set<std::string>{"CanvasGlobal/MenuComplete/Title"}));
+  EXPECT_TRUE(said.contains(int(Loc::TextId::ThreeStars))) << "the banner names the stars";
+}
 
 // The check itself: a word written in code, a text left in the language no longer loaded,
 // and the sound kinds of text.
