@@ -29,6 +29,7 @@ namespace Quillet::Scripts::Localization {
   X(MovesLimit, 17)              \
   X(TimeLimit, 18)               \
   X(GemsOwned, 19)               \
+  X(OneGemOwned, 23)             \
   X(Price, 20)                   \
   X(ReachPoints, 21)             \
   X(FreeSpin, 82)                \

@@ -135,7 +135,7 @@ void SetNumber(GameObject* parent, std::string_view name, std::string number) {
   if (auto* l = Ui::ChildComponent<platform::TextLabel>(parent, name)) l->SetText(std::move(number));
 }
 
-LocalText GemsOwned() { return Tr(Id::GemsOwned, ScreenSet::Gems()); }
+LocalText GemsOwned() { return ScreenSet::Gems() == 1 ? Tr(Id::OneGemOwned) : Tr(Id::GemsOwned, ScreenSet::Gems()); }
 
 // A price as the store gives it ("3.99$": the amount with a point, then the currency's
 // sign) in the language's form: "$3.99", "3,99 $". A price of another form is shown as
