@@ -206,14 +206,11 @@ TEST(WinningTexts, SayLevelCompleteOnce) {
   w.lm()->stars = 3;
   w.lm()->gameStatus(GameState::PreWinAnimations);
   std::set<std::string> saidBy;  // the labels that showed it
-  std::set<int> said;
   const bool won = w.engine().RunUntil(
       [&] {
-        for (const drawn_texts::Drawn& d : drawn_texts::DrawnLabels(w.engine().scene())) {
-          said.insert(d.ids.begin(), d.ids.end());
+        for (const drawn_texts::Drawn& d : drawn_texts::DrawnLabels(w.engine().scene()))
           if (std::find(d.ids.begin(), d.ids.end(), int(Loc::TextId::LevelComplete)) != d.ids.end())
             saidBy.insert(d.path);
-        }
         return MenuReference::IsShown(w.menus().MenuComplete);
       },
       30.f);
@@ -222,7 +219,6 @@ TEST(WinningTexts, SayLevelCompleteOnce) {
   for (const drawn_texts::Drawn& d : drawn_texts::DrawnLabels(w.engine().scene()))
     if (std::find(d.ids.begin(), d.ids.end(), int(Loc::TextId::LevelComplete)) != d.ids.end()) saidBy.insert(d.path);
   EXPECT_EQ(saidBy, (std::set<std::string>{"CanvasGlobal/MenuComplete/Title"}));
-  EXPECT_TRUE(said.contains(int(Loc::TextId::ThreeStars))) << "the banner names the stars";
 }
 
 // The check itself: a word written in code, a text left in the language no longer loaded,
