@@ -1,5 +1,7 @@
 #pragma once
 // The commands of the glimmerdale program.
+#include "app/SimReport.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -66,13 +68,24 @@ std::filesystem::path CacheDir();
 bool PrepareDataDir(const CommonOptions& o, std::string& error);
 
 int RunWindow(const CommonOptions& o);
-int RunLevelsCheck(const CommonOptions& o, std::ostream& out);
+// glimmerdale levels check: every content file, then each level played `runs` times by the
+// greedy bot (0: no plays) in `jobs` workers (0: up to four).
+struct CheckOptions {
+  int runs = 3;
+  int jobs = 0;
+};
+int RunLevelsCheck(const CommonOptions& o, const CheckOptions& co, std::ostream& out);
 // Writes every page of the texture atlas, stacked, to one PNG file.
 int RunAtlas(const std::string& file);
 // Plays a scenario (level, seed, board, drags) headless; one JSON object per line.
 int RunReplay(const CommonOptions& o, const std::string& scenarioFile, std::ostream& out);
 // Plays the runs and writes the report (text, or JSON with every play).
 int RunSim(const CommonOptions& o, const SimOptions& so, std::ostream& out);
+// Plays h.runs runs of each level (run k seeded sim::RunSeed(h.seed, k)) with h's bot in
+// `jobs` worker processes, as sim does; the results by level, in the order given (empty
+// when no worker could start). `who` names the command in its lines on standard error.
+std::vector<sim::LevelRuns> PlayLevels(const std::vector<int>& levels, const sim::ReportHeader& h, int jobs,
+                                       double playTimeout, bool verbose, const char* who);
 // Puts the JSON reports of a run's parts (--shard) together into the run's report.
 int RunSimMerge(const CommonOptions& o, const SimOptions& so, std::ostream& out);
 

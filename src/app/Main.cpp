@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
   app.add_flag("--dev", common.dev, "turn the developer keys on (W wins, L loses, R restarts, ...)");
 
   auto* levels = app.add_subcommand("levels", "level content tools");
-  auto* check = levels->add_subcommand("check", "validate every content file; exits non-zero on any problem");
+  auto* check = levels->add_subcommand(
+      "check", "validate every content file and play each level with the bot; exits non-zero on any problem");
+  glimmerdale::app::CheckOptions checkOpts;
+  check->add_option("--runs", checkOpts.runs, "plays of each level by the greedy bot (0: none)")->check(CLI::Range(0, 10000));
+  check->add_option("--jobs", checkOpts.jobs, "worker processes for the plays (default: up to four)")->check(CLI::Range(1, 4096));
   levels->require_subcommand(1);
 
   std::string atlasOut;
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
   // Every command knows the game's kinds (templates, content checks, pictures).
   glimmerdale::game::RegisterGameKinds();
   platform::BuildCache::SetFolder(glimmerdale::app::CacheDir().string());
-  if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, std::cout);
+  if (check->parsed()) return glimmerdale::app::RunLevelsCheck(common, checkOpts, std::cout);
   if (atlas->parsed()) return glimmerdale::app::RunAtlas(atlasOut);
   if (replay->parsed()) return glimmerdale::app::RunReplay(common, scenario, std::cout);
   if (simMerge->parsed()) return glimmerdale::app::RunSimMerge(common, simOpts, std::cout);

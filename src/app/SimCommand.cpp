@@ -185,7 +185,7 @@ sim::RunResult PlayInChild(const Task& t, const sim::ReportHeader& h) {
 
 class Progress {
  public:
-  Progress(size_t total, bool show) : total_(total), show_(show), start_(Clock::now()) {}
+  Progress(size_t total, bool show, const char* who) : total_(total), show_(show), who_(who), start_(Clock::now()) {}
   void Update(size_t done) {
     if (!show_) return;
     const auto now = Clock::now();
@@ -193,7 +193,7 @@ class Progress {
     last_ = now;
     constexpr int kWidth = 30;
     const int filled = total_ ? int(kWidth * done / total_) : kWidth;
-    std::fprintf(stderr, "\rsim [%s%s] %zu/%zu plays, %.1f s", std::string(size_t(filled), '#').c_str(),
+    std::fprintf(stderr, "\r%s [%s%s] %zu/%zu plays, %.1f s", who_, std::string(size_t(filled), '#').c_str(),
                  std::string(size_t(kWidth - filled), '.').c_str(), done, total_, Seconds());
     std::fflush(stderr);
   }
@@ -205,6 +205,7 @@ class Progress {
  private:
   size_t total_;
   bool show_;
+  const char* who_;
   Clock::time_point start_, last_{};
 };
 
@@ -219,11 +220,11 @@ struct Worker {
 
 // Plays every task in `jobs` worker processes; the results come back by task index.
 std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::ReportHeader& h, int jobs,
-                                    double playTimeout, bool verbose) {
+                                    double playTimeout, bool verbose, const char* who = "sim") {
   std::vector<sim::RunResult> results(tasks.size());
   std::vector<Worker> workers;
   size_t next = 0, done = 0;
-  Progress progress(tasks.size(), ::isatty(2) == 1);
+  Progress progress(tasks.size(), ::isatty(2) == 1, who);
   std::cout.flush();
   std::fflush(nullptr);
 
@@ -290,7 +291,7 @@ std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::R
     hand(workers.back());
   }
   if (workers.empty() && !tasks.empty()) {
-    std::cerr << "sim: cannot start a worker process: " << std::strerror(errno) << "\n";
+    std::cerr << who << ": cannot start a worker process: " << std::strerror(errno) << "\n";
     return {};
   }
 
@@ -360,7 +361,7 @@ std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::R
     if (w.pid > 0) ::waitpid(w.pid, nullptr, 0);
   }
   progress.Done();
-  std::fprintf(stderr, "sim: %zu plays in %.2f s (%.1f ms a play on each of %d workers)\n", tasks.size(),
+  std::fprintf(stderr, "%s: %zu plays in %.2f s (%.1f ms a play on each of %d workers)\n", who, tasks.size(),
                  progress.Seconds(), tasks.empty() ? 0.0 : 1000.0 * progress.Seconds() * n / double(tasks.size()), n);
   return results;
 }
@@ -481,6 +482,20 @@ int RunSim(const CommonOptions& o, const SimOptions& so, std::ostream& out) {
   if (results.size() != tasks.size()) return 2;
   for (size_t i = 0; i < tasks.size(); ++i) report.levels[size_t(tasks[i].levelIndex)].runs.push_back(std::move(results[i]));
   return Emit(report, so, out);
+}
+
+std::vector<sim::LevelRuns> PlayLevels(const std::vector<int>& levels, const sim::ReportHeader& h, int jobs,
+                                       double playTimeout, bool verbose, const char* who) {
+  std::vector<sim::LevelRuns> out;
+  std::vector<Task> tasks;
+  for (size_t li = 0; li < levels.size(); ++li) {
+    out.push_back({levels[li], "", {}});
+    for (int k = 0; k < h.runs; ++k) tasks.push_back({int(li), levels[li], k, sim::RunSeed(h.seed, k)});
+  }
+  auto results = PlayAll(tasks, h, jobs, playTimeout, verbose, who);
+  if (results.size() != tasks.size()) return {};
+  for (size_t i = 0; i < tasks.size(); ++i) out[size_t(tasks[i].levelIndex)].runs.push_back(std::move(results[i]));
+  return out;
 }
 
 int RunSimMerge(const CommonOptions& o, const SimOptions& so, std::ostream& out) {

@@ -40,8 +40,9 @@ size_t Lines(const std::string& s) {
 TEST(CommandLine, OptionsStandBeforeOrAfterTheCommand) {
   const std::string content = std::string("--content '") + GD_CONTENT_DIR + "'";
   const std::string scenario = std::string("'") + GD_SCENARIO_DIR + "/level1-lose.json'";
-  for (const std::string& args : {content + " levels check", "levels check " + content,
-                                  "levels " + content + " check"}) {
+  // (The plays of the check are LevelsCheckTest's.)
+  for (const std::string& args : {content + " levels check --runs 0", "levels check --runs 0 " + content,
+                                  "levels " + content + " check --runs 0"}) {
     SCOPED_TRACE(args);
     const Result r = Game(args);
     EXPECT_EQ(r.status, 0);
