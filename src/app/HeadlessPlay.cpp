@@ -6,6 +6,7 @@
 #include "board/Square.h"
 #include "items/Item.h"
 #include "level/GameTypes.h"
+#include "matching/AI.h"
 #include "matching/SwapMoves.h"
 #include "menus/MenuReference.h"
 #include "platform/PlayerPrefs.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -250,6 +252,18 @@ class LookaheadPolicy : public Policy {
 
 bool InPlay(GameState state) { return state == GameState::Playing || state == GameState::Tutorial; }
 
+std::optional<BotMove> HintMove() {
+  Quillet::Scripts::AI* ai = Quillet::Scripts::AI::THIS.get();
+  if (!ai || !ai->FindMoveNow()) return std::nullopt;
+  const Item* tip = ai->TipItem();
+  if (!tip || !tip->square) return std::nullopt;
+  // The search's "up" is toward the row above.
+  const int dx = int(std::lround(ai->vDirection.x)), dy = -int(std::lround(ai->vDirection.y));
+  const char* dir = dx > 0 ? "right" : dx < 0 ? "left" : dy > 0 ? "down" : "up";
+  if (dx == 0 && dy == 0) return std::nullopt;
+  return BotMove{tip->square->col, tip->square->row, dir};
+}
+
 std::optional<BotMove> TutorialMove() {
   const auto* t = Quillet::Scripts::Core::TutorialManager::THIS.get();
   if (!t || !t->Move() || Quillet::Scripts::Core::LevelManager::GetGameStatus() != GameState::Tutorial)
@@ -418,8 +432,12 @@ bool PlayBot(BotSession& s, Policy& policy, int& played, int maxTries,
       // A tutorial takes only its own move, whatever the bot would choose.
       if (lm.gameStatus() == GameState::Tutorial && !lm.DragBlocked()) m = TutorialMove();
       else if (lm.gameStatus() == GameState::Playing && !lm.DragBlocked() && lm.field() && lm.levelData &&
-               lm.levelData->limit > 0)
+               lm.levelData->limit > 0) {
         m = policy.Next(s);
+        // The bots look for lines, squares and bonus pairs; a swap the game takes for
+        // another reason is still shown by the hint, and a player would follow it.
+        if (!m) m = HintMove();
+      }
     }
     if (!m) {
       // Nothing the game would take now (items hidden by a reshuffle, say, or no moves

@@ -38,6 +38,8 @@ struct BotMove {
 };
 // The moves can be made: Playing, or a tutorial waiting for its move.
 bool InPlay(Quillet::Scripts::GameState state);
+// The move the hint would show now (the possible-move search's); none when it finds none.
+std::optional<BotMove> HintMove();
 // The move a tutorial shows while it waits for it; none otherwise.
 std::optional<BotMove> TutorialMove();
 // The drag vector of a direction name ("left", "right", "up", "down"): drag start minus

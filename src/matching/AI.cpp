@@ -139,6 +139,9 @@ bool AI::FindMoveNow() {
   for (int c = 0; c < colorCount && !found; ++c)
     for (int x = 0; x < maxCol && !found; ++x)
       for (int y = 0; y < maxRow && !found; ++y) found = TryAnchor(c, x, y);
+  // In play, as the search pass does: any swap the game would take (never in a tutorial,
+  // whose move is the presets').
+  if (!found && State() == GameState::Playing) found = AnyStandingSwap();
   showFound_ = true;
   return found;
 }
@@ -364,7 +367,7 @@ bool AI::AnyStandingSwap() {
       tipItem = a->item;
       // Up is toward the row above.
       vDirection = {float(b->col - a->col), float(a->row - b->row), 0};
-      showTip(currentPreCombine);
+      if (showFound_) showTip(currentPreCombine);
       return true;
     }
   }

@@ -50,8 +50,9 @@ class AI : public platform::Component {
   std::vector<Item*> GetMarmaladeCombines();
 
   // The move the search finds on the field now, without a hint or a regeneration:
-  // TipItem, vDirection and GetCombine() are set; false when the colour patterns find
-  // none. In the Tutorial state only preset items take part (the tutorial's move).
+  // TipItem, vDirection and GetCombine() are set; false when there is none. The colour
+  // patterns, then in Playing any swap the game would take; in the Tutorial state only
+  // the patterns, on preset items (the tutorial's move).
   bool FindMoveNow();
 
   Item* TipItem() const { return tipItem; }
