@@ -27,6 +27,19 @@ std::vector<nlohmann::json> Lines(const std::string& text) {
   return out;
 }
 
+// Plays a scenario written inline with the shipped content; its output lines.
+std::vector<nlohmann::json> PlayScenario(const std::string& name, const std::string& text, int& status) {
+  const fs::path dir = fs::temp_directory_path() / ("gd-replay-" + name + "-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scenario = dir / "scenario.json";
+  std::ofstream(scenario) << text;
+  const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
+                                            scenario.string() + " 2>/dev/null",
+                                        status);
+  fs::remove_all(dir);
+  return Lines(out);
+}
+
 TEST(Replay, PlaysAScenarioTheSameWayTwice) {
   const fs::path dir = fs::temp_directory_path() / ("gd-replay-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -77,10 +90,8 @@ TEST(Replay, PlaysAScenarioTheSameWayTwice) {
 // A level with a tutorial: the ready line waits in Tutorial and names the hand's move and
 // its text; the bot plays that move first, and play goes on.
 TEST(Replay, TheBotPlaysATutorialsMoveFirst) {
-  const fs::path dir = fs::temp_directory_path() / ("gd-replay-tutorial-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path scenario = dir / "scenario.json";
-  std::ofstream(scenario) << R"({
+  int status = -1;
+  const auto lines = PlayScenario("tutorial", R"({
     "level": {"levelNum": 4, "target": {"name": "CollectItems"}, "limit": 3, "star1": 30, "star2": 60, "star3": 200,
               "tutorial": {"text": 502},
               "subTargetsContainers": [{"targetTemplate": "Items/Item", "count": 50, "extraObject": "item_0"}],
@@ -88,15 +99,9 @@ TEST(Replay, TheBotPlaysATutorialsMoveFirst) {
                           "legend": {"^": {"enterSquare": true}, ".": {}, "a": {"item": {"Color": 0, "Texture": "item_0"}}},
                           "grid": ["^^^^^", ".....", ".....", "aa...", "..a.."]}]},
     "seed": 11, "moves": "bot", "botMoves": 2
-  })";
-  int status = -1;
-  const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
-                                            scenario.string() + " 2>/dev/null",
-                                        status);
-  fs::remove_all(dir);
+  })", status);
   ASSERT_EQ(status, 0);
-  const auto lines = Lines(out);
-  ASSERT_EQ(lines.size(), 4u) << out;
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0]["state"], "Tutorial");
   EXPECT_EQ(lines[0]["tutorial"], (nlohmann::json{{"col", 2}, {"row", 4}, {"dir", "up"}, {"text", 502}}));
   EXPECT_EQ(lines[1]["drag"], (nlohmann::json{{"col", 2}, {"row", 4}, {"dir", "up"}}));
@@ -106,6 +111,31 @@ TEST(Replay, TheBotPlaysATutorialsMoveFirst) {
     EXPECT_EQ(lines[i]["state"], "Playing") << i;
     EXPECT_FALSE(lines[i].contains("tutorial")) << i;
   }
+}
+
+// A square of one colour stands ready (presets keep their colours) and no swap lines up
+// anything new: the bot's search finds nothing, the hint shows swapping two of the square,
+// which the game takes, and the bot plays it instead of waiting until its guard stops it.
+TEST(Replay, TheBotFollowsTheHintWhenItsSearchFindsNoSwap) {
+  int status = -1;
+  const auto lines = PlayScenario("hint", R"({
+    "level": {"levelNum": 4, "target": {"name": "CollectItems"}, "limit": 5, "colorLimit": 3, "star1": 10, "star2": 20,
+              "star3": 30, "subTargetsContainers": [{"targetTemplate": "Items/Item", "count": 40, "extraObject": "item_0"}],
+              "fields": [{"noRegenLevel": true, "cellDefaults": {"block": "EmptySquare", "direction": "down"},
+                          "legend": {"a": {"enterSquare": true, "item": {"Color": 0, "Texture": "item_0"}},
+                                     "b": {"enterSquare": true, "item": {"Color": 1, "Texture": "item_1"}},
+                                     "0": {"item": {"Color": 0, "Texture": "item_0"}},
+                                     "1": {"item": {"Color": 1, "Texture": "item_1"}},
+                                     "2": {"item": {"Color": 2, "Texture": "item_2"}}},
+                          "grid": ["aab", "002", "121"]}]},
+    "seed": 3, "moves": "bot", "botMoves": 1
+  })", status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["board"], (nlohmann::json{"0o 0o 1o", "0o 0o 2o", "1o 2o 1o"}));
+  EXPECT_EQ(lines[1]["drag"], (nlohmann::json{{"col", 0}, {"row", 0}, {"dir", "right"}}));
+  EXPECT_EQ(lines[1]["accepted"], true);
+  EXPECT_EQ(lines[1]["limit"], 4);
 }
 
 TEST(Replay, RefusesABadScenario) {
