@@ -739,8 +739,16 @@ Routine LevelManager::PreCheckWinORlose() {
   if (!f || !levelData) co_return;
   const bool moves = levelData->limitType == LIMIT::MOVES;
   const int n = std::clamp(levelData->limit, 0, 5);
-  std::vector<platform::Ref<Item>> taken;
-  for (Item* it : f->GetRandomItems(moves ? n : 5)) taken.emplace_back(it);
+  // Each move left flies a trail and earns its points even when a falling line takes its
+  // item meanwhile (back to the pool, or out again as another item): the trail then flies
+  // to where the item was last seen, and no bonus is made.
+  struct Taken {
+    platform::Ref<Item> item;
+    Vector3 lastSeen;
+  };
+  std::vector<Taken> taken;
+  for (Item* it : f->GetRandomItems(moves ? n : 5))
+    if (it) taken.push_back({it, it->transform().position()});
   if (!moves && levelData->limit > 0) {
     Score += levelData->limit * 30;
     if (movesTransform) ShowPopupScore(levelData->limit * 30, movesTransform->transform().position(), -1);
@@ -749,8 +757,9 @@ Routine LevelManager::PreCheckWinORlose() {
   std::vector<platform::Ref<platform::GameObject>> trails;
   const Vector3 start = movesTransform ? movesTransform->transform().position() : transform().position();
   platform::Ref<LevelManager> self(this);
-  for (auto& target : taken) {
-    if (!target) continue;
+  for (const Taken& t : taken) {
+    const platform::Ref<Item> target = t.item;
+    const Vector3 to = target ? target->transform().position() : t.lastSeen;
     platform::GameObject* trail =
         winTrail ? scene().Instantiate(*winTrail, start, 0) : scene().CreateObject("winTrail");
     if (!winTrail) {
@@ -764,7 +773,7 @@ Routine LevelManager::PreCheckWinORlose() {
     }
     trails.emplace_back(trail);
     platform::Ref<platform::GameObject> trailRef(trail);
-    platform::Tween::Move(trail->transform(), target->transform().position(), 0.4f)
+    platform::Tween::Move(trail->transform(), to, 0.4f)
         .SetTarget(*trail)
         .OnComplete([self, target, trailRef, moves] {
           if (self && moves && self->levelData) {
