@@ -6,6 +6,7 @@
 #include "app/GameScene.h"
 #include "game/World.h"
 
+#include "platform/Atlas.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Languages.h"
@@ -125,6 +126,15 @@ int RunWindow(const CommonOptions& o) {
     return 1;
   }
   SetScriptWindow(window->window());
+  {
+    // The pictures are drawn for a phone's full-size screen; a window whose short side is
+    // small shows them at half size or less, so the atlas keeps them at half size (a
+    // quarter of the memory) and the scaled draws sample less.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(window->renderer(), &ow, &oh);
+    const int shortSide = std::min(ow, oh);
+    platform::Atlas::SetRegisteredScale(shortSide > 0 && shortSide <= 640 ? 0.5f : 1.f);
+  }
   // The whole game, made after the window so that the engine (and the audio device it
   // holds) goes first.
   std::shared_ptr<platform::AudioBackend> audio = platform::sdl::SdlAudio::OpenOrSilent();

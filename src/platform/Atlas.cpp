@@ -4,10 +4,12 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -68,11 +70,12 @@ void Blit(AtlasPage& page, const Canvas& pic, int x, int y, int pad) {
 
 }  // namespace
 
-Atlas AtlasBuilder::Build(int threads) const {
+Atlas AtlasBuilder::Build(int threads, float scale) const {
+  scale = std::isfinite(scale) ? std::clamp(scale, 0.125f, 1.f) : 1.f;
   // Paint. Each paint function is independent, so they run side by side; results land in
   // their own slots, so the order of completion does not matter.
   std::vector<Canvas> pics(entries_.size());
-  std::atomic<size_t> next{0};
+  std::atomic<size_t> next{0}, nextScaled{0};
   auto work = [&] {
     for (size_t i = next++; i < entries_.size(); i = next++) {
       const Entry& e = entries_[i];
@@ -84,12 +87,28 @@ Atlas AtlasBuilder::Build(int threads) const {
       }
     }
   };
+  auto shrink = [&] {
+    for (size_t i = nextScaled++; i < entries_.size(); i = nextScaled++) {
+      if (scale >= 1.f || pics[i].empty()) continue;
+      const Canvas& big = pics[i];
+      Canvas small(std::max(1, int(std::lround(float(big.width()) * scale))),
+                   std::max(1, int(std::lround(float(big.height()) * scale))));
+      small.DrawScaled(big, {0, 0, float(small.width()), float(small.height())});
+      pics[i] = std::move(small);
+    }
+  };
   int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
   n = std::clamp(n, 1, 16);
   std::vector<std::thread> pool;
   for (int t = 1; t < n; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
+  if (scale < 1.f) {
+    pool.clear();
+    for (int t = 1; t < n; ++t) pool.emplace_back(shrink);
+    shrink();
+    for (std::thread& t : pool) t.join();
+  }
 
   // Pack: tallest first into shelves, left to right, a new page when one is full.
   const int pad = Atlas::kPadding, size = Atlas::kPageSize;
@@ -153,8 +172,12 @@ Atlas AtlasBuilder::Build(int threads) const {
     s.page = pl.page;
     s.rect = {pl.x, pl.y, pic.width(), pic.height()};
     s.pivot = e.options.pivot;
-    s.pixelsPerUnit = e.options.pixelsPerUnit > 0 ? e.options.pixelsPerUnit : 100.f;
+    s.pixelsPerUnit = (e.options.pixelsPerUnit > 0 ? e.options.pixelsPerUnit : 100.f) * scale;
     s.border = e.options.border;
+    if (scale < 1.f) {
+      auto scaled = [&](int v) { return std::max(v > 0 ? 1 : 0, int(std::lround(float(v) * scale))); };
+      s.border = {scaled(s.border.left), scaled(s.border.top), scaled(s.border.right), scaled(s.border.bottom)};
+    }
     atlas.sprites_.emplace(s.name, std::move(s));
   }
   for (const auto& [name, target] : aliases_) {
@@ -194,6 +217,16 @@ void Atlas::RegisterContents(std::string key, std::function<void(AtlasBuilder&)>
   r.parts[std::move(key)] = std::move(contents);
 }
 
+namespace {
+std::atomic<float> g_registeredScale{1.f};
+}
+
+void Atlas::SetRegisteredScale(float scale) {
+  g_registeredScale = std::isfinite(scale) ? std::clamp(scale, 0.125f, 1.f) : 1.f;
+}
+
+float Atlas::RegisteredScale() { return g_registeredScale; }
+
 Atlas Atlas::BuildRegistered(int threads) {
   AtlasBuilder builder;
   {
@@ -202,7 +235,7 @@ Atlas Atlas::BuildRegistered(int threads) {
     for (auto& [key, fn] : r.parts) fn(builder);
   }
   if (builder.size() == 0) Log::Warn("Atlas: no pictures registered");
-  return builder.Build(threads);
+  return builder.Build(threads, RegisteredScale());
 }
 
 namespace {
@@ -312,6 +345,8 @@ const Atlas& Atlas::Get() {
 
 std::string Atlas::RegisteredKey() {
   uint64_t h = Fnv(1469598103934665603ull, &kFileVersion, sizeof kFileVersion);
+  const float scale = RegisteredScale();
+  h = Fnv(h, &scale, sizeof scale);
   auto mixId = [&](const void* code) {
     const std::string id = BuildCache::ModuleBuildId(code);
     h = Fnv(h, id.data(), id.size());
@@ -408,6 +443,11 @@ std::optional<Atlas> Atlas::ReadFile(const std::string& path) {
     offset += uint64_t(p.width) * uint64_t(p.height) * sizeof(Rgba8);
   }
   if (offset != uint64_t(fileSize)) return std::nullopt;  // cut short or padded: not ours
+  // Kept open: pixels are read from this very file even if it is replaced or removed
+  // meanwhile (by another build of the game sharing the cache folder).
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  a.fileHandle_ = std::shared_ptr<std::FILE>(f, &std::fclose);
   a.file_ = path;
   return a;
 }
@@ -418,13 +458,40 @@ const AtlasPage& Atlas::page(int i) const {
   return p;
 }
 
+bool Atlas::ReadAt(uint64_t offset, void* out, size_t bytes) const {
+  if (!fileHandle_) return false;
+  const int fd = fileno(fileHandle_.get());
+  auto* b = static_cast<char*>(out);
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd, b, bytes, off_t(offset));
+    if (n <= 0) return false;
+    b += n;
+    offset += uint64_t(n);
+    bytes -= size_t(n);
+  }
+  return true;
+}
+
 void Atlas::LoadPixels(size_t i) const {
   AtlasPage& p = pages_[i];
   p.pixels.assign(size_t(p.width) * size_t(p.height), Rgba8{});
-  std::ifstream in(file_, std::ios::binary);
-  in.seekg(std::streamoff(pageOffsets_[i]));
-  if (!in || !in.read(reinterpret_cast<char*>(p.pixels.data()), std::streamsize(p.pixels.size() * sizeof(Rgba8))))
+  if (!ReadAt(pageOffsets_[i], p.pixels.data(), p.pixels.size() * sizeof(Rgba8)))
     Log::Error("Atlas: cannot read page {} from {}; it shows nothing", i, file_);
+}
+
+bool Atlas::ReadRows(int i, int y, int rows, Rgba8* out) const {
+  if (i < 0 || size_t(i) >= pages_.size()) return false;
+  const AtlasPage& p = pages_[size_t(i)];
+  if (y < 0 || rows < 0 || y + rows > p.height) return false;
+  const size_t n = size_t(rows) * size_t(p.width);
+  if (!p.pixels.empty()) {
+    std::copy_n(p.pixels.data() + size_t(y) * size_t(p.width), n, out);
+    return true;
+  }
+  if (ReadAt(pageOffsets_[size_t(i)] + uint64_t(y) * uint64_t(p.width) * sizeof(Rgba8), out, n * sizeof(Rgba8)))
+    return true;
+  std::fill_n(out, n, Rgba8{});
+  return false;
 }
 
 void Atlas::ReleasePixels(int i) const {
@@ -460,13 +527,11 @@ Canvas Atlas::Picture(std::string_view name) const {
   Canvas c(s->rect.width, s->rect.height);
   if (p.pixels.empty() && !file_.empty()) {
     // Let go by the renderer: read just the sprite's rows back from the file.
-    std::ifstream in(file_, std::ios::binary);
     std::vector<Rgba8> row(size_t(s->rect.width));
-    for (int y = 0; y < s->rect.height && in; ++y) {
+    for (int y = 0; y < s->rect.height; ++y) {
       const uint64_t at = pageOffsets_[size_t(s->page)] +
                           (uint64_t(s->rect.y + y) * uint64_t(p.width) + uint64_t(s->rect.x)) * sizeof(Rgba8);
-      in.seekg(std::streamoff(at));
-      if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size() * sizeof(Rgba8)))) break;
+      if (!ReadAt(at, row.data(), row.size() * sizeof(Rgba8))) return {};
       for (int x = 0; x < s->rect.width; ++x) c.Set(x, y, row[size_t(x)]);
     }
     return c;

@@ -14,6 +14,8 @@
 #include "platform/Math.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <functional>
 #include <map>
 #include <optional>
@@ -81,8 +83,10 @@ class AtlasBuilder {
   bool Has(std::string_view name) const;
   size_t size() const { return entries_.size() + aliases_.size(); }
 
-  // Paints (with up to `threads` threads, 0 = one per core) and packs everything.
-  Atlas Build(int threads = 0) const;
+  // Paints (with up to `threads` threads, 0 = one per core) and packs everything. A
+  // `scale` below 1 stores every picture that much smaller (area-averaged) with its pixels
+  // per unit, pivot and slices scaled alike, so sprites keep their size in the world.
+  Atlas Build(int threads = 0, float scale = 1.f) const;
 
  private:
   struct Entry {
@@ -107,6 +111,10 @@ class Atlas {
   static void RegisterContents(std::string key, std::function<void(AtlasBuilder&)> contents);
   // A fresh atlas from the registered contents (what Get() builds).
   static Atlas BuildRegistered(int threads = 0);
+  // The scale the process-wide atlas stores its pictures at (1 by default; a window that
+  // shows them smaller asks for less). Set before the first Get().
+  static void SetRegisteredScale(float scale);
+  static float RegisteredScale();
 
   std::optional<Sprite> Find(std::string_view name) const;
   // The same without a copy; null when there is no such sprite.
@@ -123,6 +131,10 @@ class Atlas {
   const AtlasPage& page(int i) const;
   int pageWidth(int i) const { return pages_.at(size_t(i)).width; }
   int pageHeight(int i) const { return pages_.at(size_t(i)).height; }
+  // Copies `rows` rows of the page from row `y` into `out` (width() pixels a row), from
+  // memory or, when the pixels are not held, straight from the atlas's file. False when
+  // they cannot be read (out is then transparent).
+  bool ReadRows(int page, int y, int rows, Rgba8* out) const;
   // Frees the page's pixels when they can be read back from the atlas's file; otherwise
   // does nothing.
   void ReleasePixels(int i) const;
@@ -147,9 +159,11 @@ class Atlas {
  private:
   friend class AtlasBuilder;
   void LoadPixels(size_t i) const;
+  bool ReadAt(uint64_t offset, void* out, size_t bytes) const;
   // Pages are mutable so that a file-backed atlas can read and free pixels on demand.
   mutable std::vector<AtlasPage> pages_;
   std::string file_;                  // the atlas file the pixels can be read from
+  std::shared_ptr<std::FILE> fileHandle_;  // ... held open from the moment it was read
   std::vector<uint64_t> pageOffsets_;  // where each page's pixels start in it
   std::map<std::string, Sprite, std::less<>> sprites_;
   std::map<std::string, std::string, std::less<>> aliasOf_;

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,6 +90,9 @@ int FindModule(dl_phdr_info* info, size_t, void* data) {
 }
 #endif
 
+// Builds whose products stay in the folder (this one included).
+constexpr size_t kKeptBuilds = 3;
+
 bool PlainStem(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name)
@@ -167,14 +171,18 @@ bool BuildCache::Store(std::string_view name, std::string_view key, const void* 
     WarnOnce(name, "cannot rename into " + folder.string());
     return false;
   }
-  // The same product of other builds is of no more use.
+  // The same product of older builds: the newest few are kept (several builds of the game
+  // may take turns on one machine), the rest removed. A running game keeps reading the
+  // file it opened even when it is removed.
   const std::string prefix = std::string(name) + "-";
+  std::vector<std::pair<fs::file_time_type, fs::path>> others;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string file = entry.path().filename().string();
-    if (file.rfind(prefix, 0) == 0 && entry.path() != fs::path(path) && file.size() > prefix.size() &&
-        file.find(".tmp") == std::string::npos)
-      fs::remove(entry.path(), ec);
+    if (file.rfind(prefix, 0) != 0 || entry.path() == fs::path(path) || file.find(".tmp") != std::string::npos) continue;
+    others.emplace_back(entry.last_write_time(ec), entry.path());
   }
+  std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = kKeptBuilds - 1; i < others.size(); ++i) fs::remove(others[i].second, ec);
   return true;
 }
 

@@ -5,9 +5,9 @@
 //
 // A product is keyed by the build of the code that makes it: the GNU build ID of the
 // loaded module (program or shared library) that holds a given function. A rebuilt module
-// has another ID, so a stale file is never read; files of other builds are removed when a
-// new one is stored. Without a folder, or for a module without a build ID, nothing is
-// cached and the products are made as before.
+// has another ID, so a stale file is never read; when a new one is stored, the same product
+// of all but the two newest other builds is removed. Without a folder, or for a module
+// without a build ID, nothing is cached and the products are made as before.
 //
 // Files are written to a temporary name and renamed into place, so a reader (another
 // running copy of the game) sees the whole file or none.
@@ -33,7 +33,7 @@ class BuildCache {
   static std::string PathFor(std::string_view name, std::string_view key);
   // The product's bytes, or nothing when it is not cached.
   static std::optional<std::vector<uint8_t>> Load(std::string_view name, std::string_view key);
-  // Stores the bytes (and removes the same product of other keys); false when the cache
+  // Stores the bytes (and removes the same product of older keys); false when the cache
   // is off or the file cannot be written (logged once per product, the game goes on).
   static bool Store(std::string_view name, std::string_view key, const void* data, size_t size);
 };

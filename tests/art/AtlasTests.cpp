@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -397,6 +398,12 @@ TEST(AtlasFile, ReadsBackTheSameAtlasAndItsPixelsAfterTheyWereLetGo) {
   EXPECT_TRUE(SamePicture(read->Picture("stripes"), made.Picture("stripes")));
   EXPECT_TRUE(SamePicture(read->Picture("spot"), made.Picture("dot")));
   EXPECT_EQ(read->Hash(), made.Hash());
+  // The file may be removed (another build's start tidied the cache): what was opened
+  // is still read.
+  read->ReleasePixels(0);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(SamePicture(read->Picture("stripes"), made.Picture("stripes")));
+  EXPECT_EQ(read->Hash(), made.Hash());
   // An atlas made in memory has nowhere to read them back from: it keeps them.
   made.ReleasePixels(0);
   EXPECT_FALSE(made.page(0).pixels.empty());
@@ -443,10 +450,16 @@ TEST(BuildCache, StoresPerBuildAndForgetsOtherBuilds) {
   ASSERT_TRUE(BuildCache::Store("sounds", "k1", two, sizeof two));
   EXPECT_EQ(BuildCache::Load("atlas", "k1"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_FALSE(BuildCache::Load("atlas", "k2"));
-  // A new build's product replaces the old one's and leaves the other products alone.
-  ASSERT_TRUE(BuildCache::Store("atlas", "k2", two, sizeof two));
-  EXPECT_FALSE(std::filesystem::exists(BuildCache::PathFor("atlas", "k1")));
-  EXPECT_EQ(BuildCache::Load("atlas", "k2"), (std::vector<uint8_t>{9, 8}));
+  // Newer builds' products push out the oldest beyond three and leave other products alone.
+  for (const char* key : {"k2", "k3"}) {
+    std::filesystem::last_write_time(BuildCache::PathFor("atlas", "k1"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_TRUE(BuildCache::Store("atlas", key, two, sizeof two));
+  }
+  EXPECT_TRUE(std::filesystem::exists(BuildCache::PathFor("atlas", "k1"))) << "three builds are kept";
+  ASSERT_TRUE(BuildCache::Store("atlas", "k4", two, sizeof two));
+  EXPECT_FALSE(std::filesystem::exists(BuildCache::PathFor("atlas", "k1"))) << "the oldest of four goes";
+  for (const char* key : {"k2", "k3", "k4"}) EXPECT_EQ(BuildCache::Load("atlas", key), (std::vector<uint8_t>{9, 8}));
   EXPECT_EQ(BuildCache::Load("sounds", "k1"), (std::vector<uint8_t>{9, 8}));
 
   // A folder that cannot be made (a file stands in its place): nothing is stored, no throw.

@@ -59,7 +59,7 @@ TEST_F(SdlAudioTest, ASynthesisedClipPlaysForItsLength) {
     EXPECT_NEAR(audio->ClipLength(s.name), s.length, 0.002) << s.name;
   });
   EXPECT_EQ(audio->frequency(), 44100);
-  EXPECT_EQ(audio->outputChannels(), 2);
+  EXPECT_EQ(audio->outputChannels(), 1);  // every clip is mono
 
   const float length = sounds::Find("complete")->length;
   table->PlayOneShot("complete");

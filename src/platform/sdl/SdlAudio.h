@@ -35,7 +35,7 @@ class SdlAudio : public AudioBackend {
  public:
   struct Options {
     int frequency = 44100;
-    int channels = 2;       // output channels
+    int channels = 1;       // output channels: every clip is mono, so mono halves the clips' memory
     int chunkSize = 1024;   // samples per device buffer (latency)
     int mixChannels = 16;   // simultaneous plays to start with
   };

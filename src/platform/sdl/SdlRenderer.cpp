@@ -120,19 +120,28 @@ SDL_Texture* SdlRenderer::PageTexture(int page) {
   if (slot) return slot.get();
   const Atlas& a = atlas();
   if (page >= a.pageCount()) return nullptr;
-  const AtlasPage& p = a.page(page);
-  slot.reset(SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, p.width, p.height));
+  const int pw = a.pageWidth(page), ph = a.pageHeight(page);
+  slot.reset(SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, pw, ph));
   if (!slot) {
-    Log::Error("renderer: cannot make a texture for atlas page {} ({}x{}): {}", page, p.width, p.height, SDL_GetError());
+    Log::Error("renderer: cannot make a texture for atlas page {} ({}x{}): {}", page, pw, ph, SDL_GetError());
     return nullptr;
   }
   {
-    std::vector<uint8_t> converted(size_t(p.pitch()) * size_t(p.height));
-    if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGBA32, p.data(), p.pitch(), textureFormat_,
-                          converted.data(), p.pitch()) != 0 ||
-        SDL_UpdateTexture(slot.get(), nullptr, converted.data(), p.pitch()) != 0) {
-      Log::Error("renderer: cannot upload atlas page {}: {}", page, SDL_GetError());
+    // Uploaded in bands, so only a band's worth is held besides the texture (an atlas read
+    // from a file reads each band from it and never holds the whole page).
+    constexpr int kBand = 64;
+    std::vector<Rgba8> band(size_t(pw) * kBand);
+    std::vector<uint8_t> converted(band.size() * 4);
+    bool ok = true;
+    for (int y = 0; y < ph && ok; y += kBand) {
+      const int rows = std::min(kBand, ph - y);
+      const SDL_Rect r{0, y, pw, rows};
+      ok = a.ReadRows(page, y, rows, band.data()) &&
+           SDL_ConvertPixels(pw, rows, SDL_PIXELFORMAT_RGBA32, band.data(), pw * 4, textureFormat_, converted.data(),
+                             pw * 4) == 0 &&
+           SDL_UpdateTexture(slot.get(), &r, converted.data(), pw * 4) == 0;
     }
+    if (!ok) Log::Error("renderer: cannot upload atlas page {}: {}", page, SDL_GetError());
   }
   // The texture holds the pixels now; an atlas that can read them back lets its own go.
   a.ReleasePixels(page);
