@@ -119,7 +119,10 @@ void Show(platform::TextLabel& label, const LocalText& text) {
 }
 
 void FollowText::Apply() {
-  if (auto* label = GetComponent<platform::TextLabel>()) {
+  auto* label = GetComponent<platform::TextLabel>();
+  // A label that was given something else since (a number set straight on it) keeps it.
+  if (!label || label->textIds != std::vector<int>{id}) return;
+  {
     LocalText t = Tr(id);
     if (label->text != t.text || label->textIds != t.ids) label->SetText(std::move(t.text), std::move(t.ids));
   }

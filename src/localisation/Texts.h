@@ -68,7 +68,8 @@ std::string RawText(int id);
 void Show(platform::TextLabel& label, const LocalText& text);
 
 // Keeps the label on its object showing the text of `id` in the language loaded now:
-// when it becomes active and after every change of language.
+// when it becomes active and after every change of language, as long as the label still
+// shows that text (a number set on it since stays).
 class FollowText : public platform::Component {
  public:
   FollowText() = default;

@@ -221,6 +221,23 @@ TEST(WinningTexts, SayLevelCompleteOnce) {
   EXPECT_EQ(saidBy, (std::set<std::string>{"CanvasGlobal/MenuComplete/Title"}));
 }
 
+// A label that showed a text and then a number keeps the number when the language
+// changes; one that still shows the text follows the language.
+TEST(FollowText, KeepsANumberSetSinceAndFollowsItsOwnText) {
+  platform::Engine engine;
+  LocalizationManager::LoadLanguage(SystemLanguage::English);
+  auto* price = engine.scene().CreateObject("Price")->AddComponent<platform::TextLabel>();
+  auto* title = engine.scene().CreateObject("Title")->AddComponent<platform::TextLabel>();
+  Loc::Show(*price, Loc::Tr(Loc::TextId::FreeSpin));
+  Loc::Show(*title, Loc::Tr(Loc::TextId::BonusWheel));
+  EXPECT_EQ(price->text, "Free");
+  price->SetText("15");
+  LocalizationManager::LoadLanguage(SystemLanguage::German);
+  EXPECT_EQ(price->text, "15");
+  EXPECT_EQ(title->text, "Glücksrad");
+  LocalizationManager::_dic.clear();
+}
+
 // The check itself: a word written in code, a text left in the language no longer loaded,
 // and the sound kinds of text.
 TEST(DrawnTextCheck, CatchesAWordWrittenInCodeAndATextLeftInTheOldLanguage) {
