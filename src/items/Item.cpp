@@ -57,8 +57,13 @@ void Item::Configure(platform::Settings& s) {
   s.Read("scoreForItem", scoreForItem);
   std::string plus;
   if (s.Read("plusTime", plus) && !plus.empty()) {
-    if (!platform::Resources::Exists(plus)) s.Fail("plusTime", "no template at '" + plus + "'");
-    else plusTime = platform::Resources::LoadTemplate(plus);
+    // Looked up once per template; its clones share the answer.
+    plusTime = *s.Shared<platform::TemplatePtr>([&]() -> std::shared_ptr<const platform::TemplatePtr> {
+      if (platform::Resources::Exists(plus))
+        return std::make_shared<const platform::TemplatePtr>(platform::Resources::LoadTemplate(plus));
+      s.Fail("plusTime", "no template at '" + plus + "'");
+      return std::make_shared<const platform::TemplatePtr>();
+    });
   }
 }
 
