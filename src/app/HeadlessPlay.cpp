@@ -424,8 +424,10 @@ bool PlayBot(BotSession& s, Policy& policy, int& played, int maxTries,
   constexpr int kMaxWaits = 1200;
   int waits = 0;
   auto going = [&] { return !s.game->Ended() && !s.game->lm().IsAfterTargetReached; };
+  int hintRefusedAt = -1;  // the moveID at which a hint's swap was refused
   while (played < maxTries && going() && waits < kMaxWaits) {
     std::optional<BotMove> m;
+    bool hint = false;
     {
       const LevelManager& lm = s.game->lm();
       // With no moves left the game takes no swap: the bot waits for the turn end's verdict.
@@ -435,8 +437,12 @@ bool PlayBot(BotSession& s, Policy& policy, int& played, int maxTries,
                lm.levelData->limit > 0) {
         m = policy.Next(s);
         // The bots look for lines, squares and bonus pairs; a swap the game takes for
-        // another reason is still shown by the hint, and a player would follow it.
-        if (!m) m = HintMove();
+        // another reason is still shown by the hint, and a player would follow it (once
+        // on a board: a hint the game refused is not tried again until a move stands).
+        if (!m && hintRefusedAt != lm.moveID) {
+          m = HintMove();
+          hint = m.has_value();
+        }
       }
     }
     if (!m) {
@@ -449,7 +455,10 @@ bool PlayBot(BotSession& s, Policy& policy, int& played, int maxTries,
     }
     ++played;
     bool accepted = false;
-    if (!s.game->Move(m->col, m->row, *DragOf(m->dir), accepted) || !accepted) policy.Refused(*m);
+    if (!s.game->Move(m->col, m->row, *DragOf(m->dir), accepted) || !accepted) {
+      policy.Refused(*m);
+      if (hint) hintRefusedAt = s.game->lm().moveID;
+    }
     onMove(*m, accepted);
   }
   return going() && (played >= maxTries || waits >= kMaxWaits);

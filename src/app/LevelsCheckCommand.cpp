@@ -77,9 +77,14 @@ void CheckPlays(const CommonOptions& o, const CheckOptions& co, platform::Conten
 int RunLevelsCheck(const CommonOptions& o, const CheckOptions& co, std::ostream& out) {
   // The problems are printed once, by the checker; the log would only repeat them.
   spdlog::set_level(spdlog::level::off);
+  // The plays first: their workers are forked from this process, which then stands as
+  // sim's does when it forks them, so each play is the one its replay line plays (the
+  // file checks leave class-wide state behind that would change later plays).
+  platform::ContentErrors plays;
+  if (co.runs > 0) CheckPlays(o, co, plays);
   platform::ContentErrors errs;
   const size_t files = Quillet::Scripts::Level::CheckContent(errs);
-  if (co.runs > 0) CheckPlays(o, co, errs);
+  for (const auto& e : plays.all()) errs.Add(e.file, e.field, e.reason);
   for (const auto& e : errs.all()) out << e.ToString() << "\n";
   if (errs.empty()) out << "content ok (" << files << " files" << (co.runs > 0 ? ", each level played " + std::to_string(co.runs) + (co.runs == 1 ? " time" : " times") : std::string()) << ")\n";
   else out << errs.size() << (errs.size() == 1 ? " problem" : " problems") << "\n";

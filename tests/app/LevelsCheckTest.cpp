@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +125,27 @@ TEST(LevelsCheck, AWonLevelPassesAndNoRunsPlaysNothing) {
   EXPECT_EQ(status, 0) << ::testing::PrintToString(played);
   ASSERT_FALSE(played.empty());
   EXPECT_NE(played.back().find("each level played 1 time"), std::string::npos) << played.back();
+}
+
+// The shipped levels, played: every level is won by at least one play and no play is
+// stopped by the bot's guard, crashes or hangs. The game's own stall guards still fire in
+// some plays of the shipped set (a turn that does not settle, a fall blocker left behind);
+// `levels check` reports them and exits 1, and this test lists them without failing.
+TEST(LevelsCheck, TheShippedLevelsAreWonWhenPlayed) {
+  int status = -1;
+  const auto lines = Split(ProgramOutput(std::string("'") + GD_GAME_BINARY + "' --content '" + GD_CONTENT_DIR +
+                                             "' levels check --jobs 4 2>/dev/null",
+                                         status));
+  ASSERT_FALSE(lines.empty());
+  const bool clean = lines.back().starts_with("content ok (");
+  EXPECT_EQ(status, clean ? 0 : 1);
+  if (clean) EXPECT_NE(lines.back().find(", each level played 3 times)"), std::string::npos) << lines.back();
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const bool guardOnly = l.find(": play ") != std::string::npos && l.find(": won; stall guard: ") != std::string::npos;
+    if (guardOnly) std::printf("stall guard in a shipped play: %s\n", l.c_str());
+    else ADD_FAILURE() << l;
+  }
 }
 
 }  // namespace
