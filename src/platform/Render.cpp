@@ -124,6 +124,15 @@ void TextLabel::Configure(Settings& s) {
     else s.Fail("alignment", "expected \"left\", \"center\" or \"right\"");
   }
   ReadSorting(s, sortingLayerName, sortingOrder);
+  s.Read("box", box);
+  std::string f;
+  if (s.Read("fit", f)) {
+    if (f == "none") fit = TextFit::None;
+    else if (f == "shrink") fit = TextFit::Shrink;
+    else if (f == "wrap") fit = TextFit::Wrap;
+    else s.Fail("fit", "expected \"none\", \"shrink\" or \"wrap\"");
+  }
+  s.Read("minScale", minScale);
 }
 
 // ---- Camera ----------------------------------------------------------------------------
@@ -143,6 +152,24 @@ void Camera::SetScreenSize(int widthPx, int heightPx) {
 }
 int Camera::screenWidth() { return g_screenW; }
 int Camera::screenHeight() { return g_screenH; }
+
+namespace {
+Camera::Insets g_safeArea;
+}  // namespace
+
+void Camera::SetSafeArea(Insets px) {
+  g_safeArea = {std::max(0.f, px.left), std::max(0.f, px.top), std::max(0.f, px.right), std::max(0.f, px.bottom)};
+}
+Camera::Insets Camera::safeArea() { return g_safeArea; }
+
+Rect Camera::SafeWorldRect() const {
+  const Rect r = WorldRect();
+  const float k = r.height / float(g_screenH);  // world units a pixel
+  const Insets& in = g_safeArea;
+  const float w = std::max(0.f, r.width - (in.left + in.right) * k);
+  const float h = std::max(0.f, r.height - (in.top + in.bottom) * k);
+  return {r.x + in.left * k, r.y + in.bottom * k, w, h};
+}
 
 float Camera::aspect() const { return float(g_screenW) / float(g_screenH); }
 

@@ -81,9 +81,15 @@ class LineRenderer : public Component {
 
 enum class TextAlignment { Left, Center, Right };
 
+// How a label keeps its text inside its box (platform/TextFit.h): not at all, by drawing
+// it smaller (down to minScale), or by breaking it onto lines first.
+enum class TextFit { None, Shrink, Wrap };
+
 // A line of text in world space, drawn by the text renderer.
 // Template settings: "text", "fontSize", "color", "outlineColor", "outline" (width in
-// pixels, 0 = none), "alignment" ("left", "center", "right"), "sortingLayer", "order".
+// pixels, 0 = none), "alignment" ("left", "center", "right"), "sortingLayer", "order",
+// "box" ([w, h] in world units before the object's scale; absent = none), "fit"
+// ("none", "shrink", "wrap"), "minScale".
 class TextLabel : public Component {
  public:
   std::string text;
@@ -94,6 +100,11 @@ class TextLabel : public Component {
   TextAlignment alignment = TextAlignment::Center;
   std::string sortingLayerName = "UI";
   int sortingOrder = 0;
+  // The box the text must stay in, centred vertically on the object and placed
+  // horizontally as the text is aligned; zero = no box (an axis of zero: no limit on it).
+  Vector2 box{};
+  TextFit fit = TextFit::Shrink;
+  float minScale = 0.6f;   // the smallest the text is shrunk to, of fontSize
 
   // Where the text came from, so that a check can tell a translated text from one that
   // is not: the ids of the language texts it was made of (none for a number, or for a
@@ -157,6 +168,18 @@ class Camera : public Component {
   static void SetScreenSize(int widthPx, int heightPx);
   static int screenWidth();
   static int screenHeight();
+
+  // The pixels along the screen's edges that the system covers (a camera notch, rounded
+  // corners, the gesture bar). The game keeps its buttons and texts out of them. A phone's
+  // backend sets them from the system (docs/android.md); a desktop window has none; tests
+  // set them by hand. Negative values count as 0.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  static void SetSafeArea(Insets px);
+  static Insets safeArea();
+  // What the camera sees inside the safe area, in world units.
+  Rect SafeWorldRect() const;
 
   void Configure(Settings& s) override;
 };

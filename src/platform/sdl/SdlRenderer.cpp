@@ -333,6 +333,8 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
         one.Add(t.outlineColor);
         one.Add(t.outlineWidth);
         one.Add(t.alignment);
+        one.Add(std::array<float, 3>{t.box.x, t.box.y, t.minScale});
+        one.Add(t.fit);
         break;
       }
     }
@@ -354,6 +356,7 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
 
   ++frame_;
   stats_ = {};
+  drawnTexts_.clear();
   const Color bg = cam ? cam->backgroundColor : Color::black();
   SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
   if (dirty) {
@@ -638,8 +641,8 @@ TTF_Font* SdlRenderer::Font(int px, int outline) {
   return f;
 }
 
-SdlRenderer::TextPicture* SdlRenderer::Text(const TextLabel& label, int px, int outline) {
-  TextKey key{label.text, px, outline, int(label.alignment)};
+SdlRenderer::TextPicture* SdlRenderer::Text(const TextLabel& label, const std::string& text, int px, int outline) {
+  TextKey key{text, px, outline, int(label.alignment)};
   auto it = text_.find(key);
   if (it != text_.end()) {
     it->second.lastUsed = frame_;
@@ -652,9 +655,9 @@ SdlRenderer::TextPicture* SdlRenderer::Text(const TextLabel& label, int px, int 
     TTF_Font* f = Font(px, o);
     if (!f) return false;
     TTF_SetFontWrappedAlign(f, align);
-    SdlPtr<SDL_Surface> s(TTF_RenderUTF8_Blended_Wrapped(f, label.text.c_str(), SDL_Color{255, 255, 255, 255}, 0));
+    SdlPtr<SDL_Surface> s(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0));
     if (!s) {
-      Log::Warn("renderer: cannot render the text '{}': {}", label.text, TTF_GetError());
+      Log::Warn("renderer: cannot render the text '{}': {}", text, TTF_GetError());
       return false;
     }
     out.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
@@ -674,6 +677,7 @@ SdlRenderer::TextPicture* SdlRenderer::Text(const TextLabel& label, int px, int 
 
 void SdlRenderer::DropOldText() {
   std::erase_if(text_, [&](const auto& e) { return e.second.lastUsed + kTextKeepFrames < frame_; });
+  std::erase_if(fits_, [&](const auto& e) { return e.second.lastUsed + kTextKeepFrames < frame_; });
   std::erase_if(prescaled_, [&](const auto& e) {
     if (e.second.lastUsed + kTextKeepFrames >= frame_) return false;
     const auto& [sprite, w, h] = e.first;
@@ -683,16 +687,64 @@ void SdlRenderer::DropOldText() {
   });
 }
 
+// The font's widths, at the sizes the pictures are rendered at.
+class SdlRenderer::FontMeasure : public TextMeasure {
+ public:
+  explicit FontMeasure(SdlRenderer& r) : r_(r) {}
+  float Width(std::string_view line, float px) const override {
+    const int q = QuantiseTextSize(px);
+    TTF_Font* f = r_.Font(q, 0);
+    int w = 0, h = 0;
+    if (!f || line.empty()) return 0;
+    if (TTF_SizeUTF8(f, std::string(line).c_str(), &w, &h) != 0) return fallback_.Width(line, px);
+    return float(w) * px / float(q);
+  }
+  float LineHeight(float px) const override {
+    const int q = QuantiseTextSize(px);
+    TTF_Font* f = r_.Font(q, 0);
+    if (!f) return fallback_.LineHeight(px);
+    return float(TTF_FontLineSkip(f)) * px / float(q);
+  }
+
+ private:
+  SdlRenderer& r_;
+  EstimatedTextMeasure fallback_;
+};
+
+const FittedText& SdlRenderer::Fit(const TextLabel& label, float target, Vector2 boxPx) {
+  const TextFit fit = (label.box.x > 0 || label.box.y > 0) ? label.fit : TextFit::None;
+  FitKey key{label.text, int(std::lround(target * 8)), int(std::lround(boxPx.x)), int(std::lround(boxPx.y)), int(fit),
+             int(std::lround(label.minScale * 1000))};
+  auto it = fits_.find(key);
+  if (it == fits_.end()) {
+    FitEntry e;
+    e.fitted = FitText(label.text, target, boxPx, fit, label.minScale, FontMeasure(*this));
+    it = fits_.emplace(std::move(key), std::move(e)).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.fitted;
+}
+
 void SdlRenderer::DrawLabel(const TextLabel& label, Clip clip) {
   const Transform& tr = label.transform();
   const Vector3 scale = tr.lossyScale();
   const float sy = std::fabs(scale.y), sx = std::fabs(scale.x);
-  const float target = float(label.fontSize) / 100.f * sy * view_.k;  // pixels per em on screen
-  if (target < 1.f || sx <= 0) return;
+  const float natural = float(label.fontSize) / 100.f * sy * view_.k;  // pixels per em on screen
+  if (natural < 1.f || sx <= 0) return;
+  // The box in pixels of the text's own (vertical) scale, so that a label squeezed
+  // sideways by its object is fitted as it is seen.
+  // The outline is drawn round the text, so it takes its share of the box.
+  const float outlinePx = 2.f * label.outlineWidth * natural / float(std::max(1, label.fontSize));
+  const Vector2 boxPx{label.box.x > 0 ? std::max(1.f, label.box.x * sy * view_.k - outlinePx) : 0.f,
+                      label.box.y > 0 ? std::max(1.f, label.box.y * sy * view_.k - outlinePx) : 0.f};
+  const FittedText& fitted = Fit(label, natural, boxPx);
+  const float target = fitted.px;
   const int px = QuantiseTextSize(target);
   const int outline =
       label.outlineWidth > 0 ? std::max(1, int(std::lround(label.outlineWidth * float(px) / float(label.fontSize)))) : 0;
-  TextPicture* pic = Text(label, px, outline);
+  const std::string shown = fitted.lines.size() == 1 ? fitted.lines[0] : fitted.Joined();
+  if (shown.empty()) return;
+  TextPicture* pic = Text(label, shown, px, outline);
   if (!pic) return;
 
   const float s = target / float(px);
@@ -705,7 +757,31 @@ void SdlRenderer::DrawLabel(const TextLabel& label, Clip clip) {
   if (label.alignment == TextAlignment::Right) left = at.x - w;
   const float top = at.y - h * 0.5f;
   const float reach = std::hypot(w, h);
-  if (at.x + reach < 0 || at.x - reach > view_.w || at.y + reach < 0 || at.y - reach > view_.h) {
+  const bool culled = at.x + reach < 0 || at.x - reach > view_.w || at.y + reach < 0 || at.y - reach > view_.h;
+
+  // The record of what was drawn and where, with the box placed as the text is.
+  DrawnText rec;
+  rec.label = const_cast<TextLabel*>(&label);
+  rec.object = ObjectPath(label.gameObject());
+  rec.text = label.text;
+  rec.shown = shown;
+  rec.layer = label.sortingLayerName;
+  rec.order = label.sortingOrder;
+  rec.px = target;
+  rec.fits = fitted.fits;
+  rec.culled = culled;
+  const float o = pic->outline ? float(outline) : 0.f;
+  rec.bounds = {left - o * ks, top - o * s, w + 2 * o * ks, h + 2 * o * s};
+  if (label.box.x > 0 && label.box.y > 0) {
+    const float bw = label.box.x * sx * view_.k, bh = label.box.y * sy * view_.k;
+    float bx = at.x - bw * 0.5f;
+    if (label.alignment == TextAlignment::Left) bx = at.x;
+    if (label.alignment == TextAlignment::Right) bx = at.x - bw;
+    rec.box = {bx, at.y - bh * 0.5f, bw, bh};
+  }
+  drawnTexts_.push_back(std::move(rec));
+
+  if (culled) {
     ++stats_.culled;
     return;
   }
@@ -713,7 +789,6 @@ void SdlRenderer::DrawLabel(const TextLabel& label, Clip clip) {
   ++stats_.labels;
   WithClip(clip, [&] {
     if (pic->outline) {
-      const float o = float(outline);
       const SDL_FRect d{left - o * ks, top - o * s, float(pic->ow) * ks, float(pic->oh) * s};
       const SDL_FPoint c{at.x - d.x, at.y - d.y};
       Tint(pic->outline.get(), label.outlineColor, label.outlineColor.a * label.color.a);

@@ -28,6 +28,11 @@
 //   are split at '\n'. Its picture is rendered in white at about the size it is shown at
 //   and kept between frames (tints, fades and outlines are applied when drawing, so a
 //   fading label costs nothing); pictures unused for a few seconds are dropped.
+//   A label with a box is fitted into it with the font's widths (platform/TextFit.h):
+//   drawn smaller, or broken onto lines, as its `fit` says.
+// - Each drawn frame keeps a record of its texts (drawnTexts()): the label, its text and
+//   what was drawn of it, its size, its drawn bounds and its box in output pixels, so
+//   tests can check that every text is inside its box and on the screen.
 // - With SDL's software renderer (the fallback when there is no GPU) scaling while
 //   blending is slow, so an upright sprite drawn at the same pixel size frame after frame
 //   gets a copy of its picture resampled to that size (area-averaged, sharper than SDL's
@@ -35,6 +40,7 @@
 #include "platform/Atlas.h"
 #include "platform/Math.h"
 #include "platform/Render.h"
+#include "platform/TextFit.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
@@ -112,6 +118,8 @@ class SdlRenderer {
 
   SDL_Renderer* renderer() const { return renderer_; }
   const Stats& stats() const { return stats_; }
+  // The texts of the last drawn frame, in drawing order (culled ones marked).
+  const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
 
   // The view of the last drawn frame: world to output pixels (top-left origin, y down).
   Vector2 WorldToPixel(Vector2 world) const;
@@ -142,6 +150,13 @@ class SdlRenderer {
     uint64_t lastUsed = 0;
   };
   using PrescaledKey = std::tuple<const Sprite*, int, int>;
+  // A fitted text by its text, size (eighths of a pixel), box, fit and floor.
+  using FitKey = std::tuple<std::string, int, int, int, int, int>;
+  struct FitEntry {
+    FittedText fitted;
+    uint64_t lastUsed = 0;
+  };
+  class FontMeasure;
   enum class Clip { None, Inside, Outside };
 
   // Draws the scene; with onlyIfChanged, returns false without drawing when its
@@ -172,7 +187,8 @@ class SdlRenderer {
   std::optional<uint64_t> drawnSignature_;
   SDL_Texture* PrescaledTexture(const Sprite& sprite, int w, int h);
   TTF_Font* Font(int px, int outline);
-  TextPicture* Text(const TextLabel& label, int px, int outline);
+  TextPicture* Text(const TextLabel& label, const std::string& text, int px, int outline);
+  const FittedText& Fit(const TextLabel& label, float target, Vector2 boxPx);
   void DropOldText();
 
   SDL_Renderer* renderer_;
@@ -187,6 +203,8 @@ class SdlRenderer {
   bool ttfFailed_ = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::map<TextKey, TextPicture> text_;
+  std::map<FitKey, FitEntry> fits_;
+  std::vector<DrawnText> drawnTexts_;
   std::set<std::string, std::less<>> missing_;
   std::optional<Rect> mask_;
   std::string maskLayer_;
