@@ -87,6 +87,7 @@ void AddSprites(AtlasBuilder& b) {
   b.Add("button_green", [] { return PaintButton(platform::Rgb(0x46c43a)); }, button);
   b.Add("button_red", [] { return PaintButton(platform::Rgb(0xe8463c)); }, button);
   b.Add("button_round", [] { return PaintRoundButton(); }, ui);
+  b.Add("badge", [] { return PaintBadge(); }, ui);
   for (const char* icon : {"pause", "play", "restart", "map", "sound", "sound_off", "music", "music_off", "close", "settings"})
     b.Add(std::string("icon_") + icon, [icon] { return PaintIcon(icon); }, ui);
   b.Add("gem", [] { return PaintGem(); }, ui);

@@ -50,6 +50,8 @@ platform::Canvas PaintStar(int size, bool filled);
 platform::Canvas PaintPanel(bool dark);
 platform::Canvas PaintButton(platform::Color base);
 platform::Canvas PaintRoundButton();
+// The round plate a count sits on over a corner of a button or icon.
+platform::Canvas PaintBadge();
 platform::Canvas PaintIcon(const std::string& which);  // pause, play, restart, map, sound, ...
 platform::Canvas PaintGem();
 platform::Canvas PaintLife();

@@ -159,6 +159,15 @@ Canvas PaintRoundButton() {
   return c;
 }
 
+Canvas PaintBadge() {
+  Canvas c(48, 48);
+  Shape disc = Shape::Circle({24, 24}, 21);
+  c.Shadow(disc, Color{0, 0, 0, 0.35f}, {0, 1.5f}, 1.5f);
+  c.Fill(disc.Grown(1.5f), Rgb(0xfff4e0));
+  c.Fill(disc, Paint::Linear({0, 3}, {0, 45}, Rgb(0x8b3fd9), Rgb(0x4a1f8c)));
+  return c;
+}
+
 Canvas PaintIcon(const std::string& which) {
   Canvas c(64, 64);
   Shape g;

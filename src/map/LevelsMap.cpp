@@ -425,17 +425,20 @@ LevelsMap* BuildLevelsMap(platform::Scene& scene, const MapBuildOptions& options
   maxY = std::max(maxY, minY + 2 * kViewHalfHeight);
   view->Bounds = {-layout.width * 0.5f, minY, layout.width, maxY - minY};
 
-  // Ground: tiles stacked up the whole map, wider than any phone shows.
+  // Ground: tiles stacked up the whole map, three abreast (the side ones mirrored so
+  // that they join), wider than any phone or landscape window shows.
   GameObject* ground = Child(*root, "Ground", {});
   constexpr float kTile = 6.f;
+  const float tileW = layout.width + 4.f;
   int tile = 0;
-  for (float y = minY - 2.f; y < maxY + 2.f + kTile * 0.5f; y += kTile, ++tile) {
-    GameObject* t = Child(*ground, "Tile", {0, y + kTile * 0.5f, 0});
-    auto* s = AddSprite(*t, "map_ground", kGround);
-    // A hair taller than the step, so that rounding to pixels never opens a seam.
-    s->size = {layout.width + 4.f, kTile + 0.05f};
-    s->flipX = tile % 2 == 1;
-  }
+  for (float y = minY - 2.f; y < maxY + 2.f + kTile * 0.5f; y += kTile, ++tile)
+    for (int side = -1; side <= 1; ++side) {
+      GameObject* t = Child(*ground, side == 0 ? "Tile" : "SideTile", {float(side) * (tileW - 0.02f), y + kTile * 0.5f, 0});
+      auto* s = AddSprite(*t, "map_ground", kGround);
+      // A hair taller than the step, so that rounding to pixels never opens a seam.
+      s->size = {tileW, kTile + 0.05f};
+      s->flipX = (tile % 2 == 1) != (side != 0);
+    }
 
   GameObject* scenery = Child(*root, "Scenery", {});
   for (const auto& l : levels)

@@ -93,6 +93,12 @@ void MapCamera::Update() {
   }
 }
 
-void MapCamera::LateUpdate() { SetPosition(position()); }
+void MapCamera::LateUpdate() {
+  // The map's whole width stays in view however narrow the screen (a tall phone): the
+  // view grows from the authored size until the width fits.
+  if (platform::Camera* cam = camera(); cam && cam->aspect() > 0 && Bounds.width > 0)
+    cam->orthographicSize = std::max(kViewSize, Bounds.width / (2.f * cam->aspect()));
+  SetPosition(position());
+}
 
 }  // namespace Quillet::Scripts::Map

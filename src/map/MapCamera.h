@@ -12,6 +12,8 @@ namespace Quillet::Scripts::Map {
 
 class MapCamera : public platform::Component {
  public:
+  // The view's half-height the map is authored for; a narrower screen shows more of it.
+  static constexpr float kViewSize = 5.3f;
   platform::Vector2 _prevPosition{};
   // The camera that is moved; empty = the main camera.
   platform::Ref<platform::Camera> Camera;

@@ -6,6 +6,9 @@
 #include "menus/Navigation.h"
 #include "menus/Screens.h"
 #include "menus/Ui.h"
+#include "platform/Render.h"
+
+#include <algorithm>
 #include "turn/LevelManager.h"
 
 namespace Quillet::Scripts::Core::screens {
@@ -80,6 +83,23 @@ void Back() {
 
 void ShowScore(int value, float x, float y, int color) {
   if (Menus::FloatingScores* f = Menus::FloatingScores::THIS.get()) f->Show(value, {x, y, 0}, color);
+}
+
+ViewMargins PlayMargins(float aspect) {
+  namespace Ui = Menus::Ui;
+  const platform::Camera::Insets in = platform::Camera::safeArea();
+  const float sw = float(platform::Camera::screenWidth()), sh = float(platform::Camera::screenHeight());
+  const platform::Camera::Insets f{in.left / sw, in.top / sh, in.right / sw, in.bottom / sh};
+  // In design units the top bar reaches 1.44 below the top of the safe area and the
+  // booster bar 1.1 above its bottom; a small gap keeps the field off both.
+  const Ui::CanvasView v = Ui::ViewFor(aspect, 1.f, f);
+  const float fullH = 2.f / v.scale;                       // the view's height in design units
+  const float fullW = fullH * (aspect > 0 ? aspect : 9.f / 16.f);
+  ViewMargins m;
+  m.top = f.top + (Ui::kTopBarHeight + 0.1f) / fullH;
+  m.bottom = f.bottom + (Ui::kBottomBarHeight + 0.1f) / fullH;
+  m.side = std::max(f.left, f.right) + 0.15f / fullW;
+  return m;
 }
 
 }  // namespace Quillet::Scripts::Core::screens

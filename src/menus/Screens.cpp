@@ -236,7 +236,9 @@ class AutoHide : public platform::Component {
 GameObject* Frame(GameObject* menu, int order, Vector2 size, const LocalText& title, float y = 0.2f) {
   Ui::Backdrop(menu, order);
   Ui::Panel(menu, "Panel", {0, y}, size, order + 1);
-  Ui::Label(menu, "Title", title, {0, y + size.y / 2 - 0.55f}, 54, order + 3, Ui::Colors::Title);
+  // The title keeps clear of the close button in the panel's top right corner.
+  Ui::Boxed(Ui::Label(menu, "Title", title, {0, y + size.y / 2 - 0.55f}, 54, order + 3, Ui::Colors::Title),
+            {size.x - 2.1f, 0.8f});
   return menu;
 }
 
@@ -253,13 +255,13 @@ class LevelStartScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kMenuOrder, {5.3f, 6.6f}, Tr(Id::LevelNumber, 1), 0.15f);
-    Ui::Label(m, "Goal", "", {0, 2.15f}, 34, kMenuOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Goal", "", {0, 2.15f}, 34, kMenuOrder + 3), {4.7f, 0.9f}, platform::TextFit::Wrap);
     GameObject* goals = scene().CreateObject("Goals", &m->transform());
     goals->transform().SetLocalPosition({0, 1.25f, 0});
     for (int i = 0; i < 3; ++i)
       Ui::Image(m, "Star" + std::to_string(i + 1), "star_empty", {-0.75f + 0.75f * float(i), -0.05f}, {0.6f, 0.6f},
                 kMenuOrder + 2);
-    Ui::Label(m, "Limit", "", {0, -0.72f}, 40, kMenuOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Limit", "", {0, -0.72f}, 40, kMenuOrder + 3), {4.6f, 0.55f});
     // Boosters to bring into the level: each switched on turns a few items of the field
     // into bonuses when the level starts (one booster of the kind is used).
     for (size_t i = 0; i < std::size(kPreBoosts); ++i) {
@@ -268,7 +270,7 @@ class LevelStartScreen : public platform::Component {
       const std::string pic = std::string("booster_") + BoostName(t);
       Ui::Toggle* tg = Ui::IconToggle(m, name, pic, pic, {-1.5f + 1.0f * float(i), -1.6f}, 0.85f, kMenuOrder + 2, false);
       if (auto* icon = Ui::ChildComponent<platform::SpriteRenderer>(&tg->gameObject(), "Icon")) icon->size = {0.72f, 0.72f};
-      Ui::Label(&tg->gameObject(), "Have", "", {0.32f, 0.3f}, 26, kMenuOrder + 4);
+      Ui::Badge(&tg->gameObject(), "Have", {0.33f, 0.31f}, 0.42f, 26, kMenuOrder + 4);
       platform::Ref<Ui::Toggle> ref(tg);
       tg->OnChanged = [ref, t](bool on) {
         // None owned: the booster shop instead.
@@ -358,16 +360,20 @@ class InGamePanel : public platform::Component {
     GameObject* c = content_.get();
     const float top = Ui::kDesignHalfHeight;
     Ui::Panel(c, "Bar", {0, top - 0.72f}, {5.9f, 1.44f}, kHudOrder, "panel_dark");
-    Ui::Label(c, "LimitWord", "", {-2.15f, top - 0.36f}, 26, kHudOrder + 3);
-    Ui::Label(c, "Limit", "", {-2.15f, top - 0.86f}, 60, kHudOrder + 3, Ui::Colors::Title);
+    Ui::Boxed(Ui::Label(c, "LimitWord", "", {-2.15f, top - 0.36f}, 26, kHudOrder + 3), {1.3f, 0.36f});
+    Ui::Boxed(Ui::Label(c, "Limit", "", {-2.15f, top - 0.86f}, 60, kHudOrder + 3, Ui::Colors::Title), {1.3f, 0.7f});
     GameObject* goals = scene().CreateObject("Goals", &c->transform());
     goals->transform().SetLocalPosition({-0.35f, top - 0.6f, 0});
-    Ui::Label(c, "ScoreWord", Tr(Id::Score), {1.85f, top - 0.3f}, 24, kHudOrder + 3);
-    Ui::Label(c, "Score", "0", {1.85f, top - 0.66f}, 38, kHudOrder + 3);
+    Ui::Boxed(Ui::Label(c, "ScoreWord", Tr(Id::Score), {1.85f, top - 0.3f}, 24, kHudOrder + 3), {1.9f, 0.32f});
+    Ui::Boxed(Ui::Label(c, "Score", "0", {1.85f, top - 0.66f}, 38, kHudOrder + 3), {1.9f, 0.46f});
     Ui::Image(c, "StarBar", "progress_bar", {1.85f, top - 1.1f}, {1.8f, 0.3f}, kHudOrder + 1);
     Ui::Image(c, "StarFill", "progress_fill", {1.85f, top - 1.1f}, {0.4f, 0.3f}, kHudOrder + 2);
     for (int i = 0; i < 3; ++i) Ui::Image(c, "BarStar" + std::to_string(i + 1), "star_small", {0, top - 1.1f}, {0.36f, 0.36f}, kHudOrder + 3);
-    Ui::IconButton(c, "PauseButton", "icon_pause", {-2.4f, -top + 0.6f}, 0.85f, kHudOrder + 2);
+    // The top bar keeps to the top of the safe area; the pause button to its bottom left
+    // corner and the boosters to its bottom.
+    for (GameObject* g : c->transform().children()) Ui::AnchorTo(g, {0, 1});
+    Ui::AnchorTo(&Ui::IconButton(c, "PauseButton", "icon_pause", {-2.4f, -top + 0.6f}, 0.85f, kHudOrder + 2)->gameObject(),
+                 {-1, -1});
     // The boosters used in play; ExtraMoves and ExtraTime share a place (Update shows
     // the one that fits the level's limit).
     const BoostType kinds[] = {BoostType::ExtraMoves, BoostType::ExtraTime, BoostType::Bomb, BoostType::ExplodeArea,
@@ -378,8 +384,9 @@ class InGamePanel : public platform::Component {
       Ui::Button* b = Ui::IconButton(c, std::string("Boost_") + BoostName(t), std::string("booster_") + BoostName(t),
                                      {xs[i], -top + 0.6f}, 0.95f, kHudOrder + 2);
       if (auto* icon = Ui::ChildComponent<platform::SpriteRenderer>(&b->gameObject(), "Icon")) icon->size = {0.8f, 0.8f};
-      Ui::Label(&b->gameObject(), "Have", "", {0.36f, 0.34f}, 28, kHudOrder + 4);
+      Ui::Badge(&b->gameObject(), "Have", {0.36f, 0.34f}, 0.44f, 28, kHudOrder + 4);
       b->gameObject().AddComponent<BoostIcon>()->type = t;
+      Ui::AnchorTo(&b->gameObject(), {0, -1});
       platform::Ref<BoostIcon> ref(b->gameObject().GetComponent<BoostIcon>());
       b->menuButton()->OnClick = [ref, t] {
         LevelManager* lm = Lm();
@@ -452,13 +459,13 @@ class InGamePanel : public platform::Component {
       const float fw = w * frac;
       fill->gameObject().SetActive(fw >= 0.36f);
       fill->size = {std::max(fw, 0.36f), 0.3f};
-      fill->transform().SetLocalPosition({x0 + fill->size.x / 2, top - 1.1f, 0});
+      Ui::Place(&fill->gameObject(), {x0 + fill->size.x / 2, top - 1.1f});
     }
     const int thresholds[3] = {d.star1, d.star2, d.star3};
     for (int i = 0; i < 3; ++i)
       if (auto* st = Ui::ChildComponent<platform::SpriteRenderer>(c, "BarStar" + std::to_string(i + 1))) {
         const float at = std::clamp(float(thresholds[i]) / full, 0.f, 1.f);
-        st->transform().SetLocalPosition({x0 + w * at - 0.1f, top - 1.1f, 0});
+        Ui::Place(&st->gameObject(), {x0 + w * at - 0.1f, top - 1.1f});
         st->color = LevelManager::Score >= thresholds[i] ? kGold : kGrey;
       }
   }
@@ -576,10 +583,10 @@ class PreFailedScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kMenuOrder, {5.2f, 6.0f}, Tr(Id::OutOfMoves), 0.1f);
-    Ui::Label(m, "Offer", "", {0, 1.7f}, 40, kMenuOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Offer", "", {0, 1.7f}, 40, kMenuOrder + 3), {4.6f, 0.6f});
     Ui::Image(m, "Gem", "gem", {-0.6f, 0.75f}, {0.8f, 0.8f}, kMenuOrder + 2);
-    Ui::Label(m, "Price", "", {0.35f, 0.75f}, 60, kMenuOrder + 3, Ui::Colors::Title);
-    Ui::Label(m, "Owned", "", {0, -0.15f}, 30, kMenuOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Price", "", {0.5f, 0.75f}, 60, kMenuOrder + 3, Ui::Colors::Title), {1.3f, 0.8f});
+    Ui::Boxed(Ui::Label(m, "Owned", "", {0, -0.15f}, 30, kMenuOrder + 3), {4.6f, 0.45f});
     Ui::TextButton(m, "Continue", Tr(Id::Continue), {0, -1.15f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
     Ui::TextButton(m, "Close", Tr(Id::GiveUp), {0, -2.2f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_red");
   }
@@ -625,7 +632,7 @@ class FailedScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kMenuOrder, {5.2f, 5.6f}, Tr(Id::LevelFailed), 0.1f);
-    Ui::Label(m, "Reason", "", {0, 1.5f}, 30, kMenuOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Reason", "", {0, 1.45f}, 30, kMenuOrder + 3), {4.7f, 1.2f}, platform::TextFit::Wrap);
     Ui::Image(m, "Cross", "cross", {0, 0.25f}, {0.8f, 0.8f}, kMenuOrder + 2);
     Ui::TextButton(m, "Retry", Tr(Id::Retry), {0, -0.8f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
     Ui::TextButton(m, "Map", Tr(Id::Map), {0, -1.85f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
@@ -667,8 +674,8 @@ class CompleteScreen : public platform::Component {
     for (int i = 0; i < 3; ++i)
       Ui::Image(m, "Star" + std::to_string(i + 1), "star_empty", {-1.3f + 1.3f * float(i), i == 1 ? 1.65f : 1.4f},
                 {1.15f, 1.15f}, kMenuOrder + 2);
-    Ui::Label(m, "ScoreWord", Tr(Id::Score), {0, 0.5f}, 32, kMenuOrder + 3);
-    Ui::Label(m, "Score", "0", {0, -0.05f}, 64, kMenuOrder + 3, Ui::Colors::Title);
+    Ui::Boxed(Ui::Label(m, "ScoreWord", Tr(Id::Score), {0, 0.5f}, 32, kMenuOrder + 3), {4.4f, 0.45f});
+    Ui::Boxed(Ui::Label(m, "Score", "0", {0, -0.05f}, 64, kMenuOrder + 3, Ui::Colors::Title), {4.4f, 0.8f});
     Ui::TextButton(m, "Next", Tr(Id::Next), {0, -1.25f}, {3.4f, 0.95f}, kMenuOrder + 2, "button_green");
     Ui::TextButton(m, "Map", Tr(Id::Map), {0, -2.3f}, {3.4f, 0.95f}, kMenuOrder + 2, "button");
     MenuReference::Button(m, "Next")->OnClick = [] {
@@ -705,7 +712,7 @@ class CompleteScreen : public platform::Component {
 GameObject* Banner(GameObject* canvas, const char* name, const LocalText& word, float hideAfter) {
   GameObject* b = canvas->scene().CreateObject(name, &canvas->transform());
   Ui::Image(b, "Ribbon", "panel_dark", {0, 0}, {6.4f, 1.5f}, kBannerOrder, Color{1, 1, 1, 0.92f});
-  Ui::Label(b, "Word", word, {0, 0.02f}, 76, kBannerOrder + 2, Ui::Colors::Title);
+  Ui::Boxed(Ui::Label(b, "Word", word, {0, 0.02f}, 76, kBannerOrder + 2, Ui::Colors::Title), {5.6f, 1.2f});
   if (hideAfter > 0) b->AddComponent<AutoHide>()->seconds = hideAfter;
   b->SetActive(false);
   return b;
@@ -730,8 +737,10 @@ class RewardScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kShopOrder + 10, {4.8f, 4.6f}, LocalText{}, 0.1f);
+    // No close button in its corner: the title may take the panel's width.
+    Ui::Boxed(Ui::ChildComponent<platform::TextLabel>(m, "Title"), {4.4f, 0.8f});
     Ui::Image(m, "Picture", "life", {0, 0.75f}, {1.2f, 1.2f}, kShopOrder + 12);
-    Ui::Label(m, "Text", "", {0, -0.35f}, 40, kShopOrder + 13);
+    Ui::Boxed(Ui::Label(m, "Text", "", {0, -0.35f}, 40, kShopOrder + 13), {4.3f, 0.95f}, platform::TextFit::Wrap);
     Ui::TextButton(m, "Close", Tr(Id::Close), {0, -1.4f}, {3.0f, 0.95f}, kShopOrder + 12, "button_green");
     MenuReference::Button(m, "Close")->OnClick = [] { MenuReference::ShowMenu(Role(&MenuReference::Reward), false); };
   }
@@ -764,14 +773,14 @@ class DailyScreen : public platform::Component {
       auto* tile = t->AddComponent<GUI::DayReward>();
       tile->day = i + 1;
       tile->image = Ui::Image(t, "Tile", "panel_dark", {0, 0}, {1.15f, 1.25f}, kShopOrder + 2);
-      Ui::Image(t, "Gem", "gem", {0, 0.12f}, {0.5f, 0.5f}, kShopOrder + 3);
-      tile->count = Ui::Label(t, "Count", std::to_string(gems[i]), {0, -0.33f}, 30, kShopOrder + 4);
-      tile->textday = Ui::Label(t, "DayText", Tr(Id::DayNumber, i + 1), {0, 0.42f}, 18, kShopOrder + 4);
+      Ui::Image(t, "Gem", "gem", {0, 0.06f}, {0.46f, 0.46f}, kShopOrder + 3);
+      tile->count = Ui::Boxed(Ui::Label(t, "Count", std::to_string(gems[i]), {0, -0.36f}, 30, kShopOrder + 4), {1.05f, 0.36f});
+      tile->textday = Ui::Boxed(Ui::Label(t, "DayText", Tr(Id::DayNumber, i + 1), {0, 0.45f}, 18, kShopOrder + 4), {1.05f, 0.26f});
       auto* tick = Ui::Image(t, "Check", "tick", {0.35f, -0.35f}, {0.45f, 0.45f}, kShopOrder + 5);
       tile->check = &tick->gameObject();
       daily->days.emplace_back(tile);
     }
-    daily->description = Ui::Label(m, "Description", "", {0, -0.95f}, 30, kShopOrder + 3);
+    daily->description = Ui::Boxed(Ui::Label(m, "Description", "", {0, -0.95f}, 30, kShopOrder + 3), {5.1f, 0.45f}, platform::TextFit::Wrap);
     Ui::TextButton(m, "Ok", Tr(Id::Claim), {0, -1.55f}, {3.4f, 0.9f}, kShopOrder + 2, "button_green");
     Ui::TextButton(m, "X10", Tr(Id::TenTimesForVideo), {0, -2.5f}, {4.2f, 0.9f}, kShopOrder + 2, "button", 36);
     platform::Ref<GUI::DailyReward> ref(daily);
@@ -799,7 +808,7 @@ class WheelScreen : public platform::Component {
     Frame(m, kShopOrder, {5.6f, 7.2f}, Tr(Id::BonusWheel), 0.2f);
     auto* spins = m->AddComponent<GUI::BonusSpin::BonusSpins>();
     GameObject* wheel = m->scene().CreateObject("Wheel", &m->transform());
-    wheel->transform().SetLocalPosition({0, 0.55f, 0});
+    wheel->transform().SetLocalPosition({0, 0.3f, 0});
     Ui::Image(wheel, "Picture", "wheel", {0, 0}, {4.2f, 4.2f}, kShopOrder + 2);
     spins->wheel = wheel;
     for (int i = 0; i < 8; ++i) {
@@ -813,15 +822,16 @@ class WheelScreen : public platform::Component {
       const bool gems = r->type == BoostType::None;
       Ui::Image(slot, "Icon", gems ? std::string("gem") : std::string("booster_") + BoostName(r->type), {0, 0},
                 {0.62f, 0.62f}, kShopOrder + 3);
-      if (gems) Ui::Label(slot, "Count", std::to_string(r->count), {0, -0.36f}, 24, kShopOrder + 4);
+      if (gems) Ui::Boxed(Ui::Label(slot, "Count", std::to_string(r->count), {0, -0.5f}, 24, kShopOrder + 4), {0.7f, 0.3f});
       spins->boosts.emplace_back(r);
     }
-    auto* pointer = Ui::Image(m, "Pointer", "wheel_pointer", {0, 2.75f}, {0.6f, 0.75f}, kShopOrder + 5);
+    auto* pointer = Ui::Image(m, "Pointer", "wheel_pointer", {0, 2.5f}, {0.6f, 0.75f}, kShopOrder + 5);
     spins->tongue = pointer->gameObject().AddComponent<GUI::BonusSpin::Tongue>();
-    Ui::Button* b = Ui::TextButton(m, "Spin", "", {0, -2.15f}, {3.2f, 0.95f}, kShopOrder + 2, "button_green");
+    Ui::Button* b = Ui::TextButton(m, "Spin", "", {0, -2.4f}, {3.2f, 0.95f}, kShopOrder + 2, "button_green");
     spins->spinButton = &b->gameObject();
     spins->priceButton = Ui::ChildComponent<platform::TextLabel>(&b->gameObject(), "Text");
     auto* coin = Ui::Image(&b->gameObject(), "Gem", "gem", {-1.05f, 0}, {0.5f, 0.5f}, kShopOrder + 4);
+    Ui::KeepTextClearOf(b, -1.3f, -0.8f);
     spins->coins = &coin->gameObject();
     Ui::Button* close = Ui::IconButton(m, "Close", "icon_close", {2.45f, 3.55f}, 0.8f, kShopOrder + 4);
     spins->closeButton = &close->gameObject();
@@ -849,7 +859,7 @@ class GemsShopScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kShopOrder, {5.5f, 6.6f}, Tr(Id::Gems), 0.4f);
-    Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3), {4.9f, 0.45f});
     const auto& packs = Shop::GemPacks();
     for (size_t i = 0; i < packs.size(); ++i) {
       const float x = i % 2 == 0 ? -1.28f : 1.28f;
@@ -858,8 +868,8 @@ class GemsShopScreen : public platform::Component {
       Ui::Button* b = Ui::TextButton(m, name, "", {x, y}, {2.4f, 1.4f}, kShopOrder + 2, "button");
       GameObject* go = &b->gameObject();
       Ui::Image(go, "Gem", "gem", {-0.7f, 0.12f}, {0.6f, 0.6f}, kShopOrder + 3);
-      Ui::Label(go, "Count", std::to_string(packs[i].gems), {0.3f, 0.2f}, 38, kShopOrder + 4);
-      Ui::Label(go, "PriceText", PriceText(packs[i].price), {0.3f, -0.3f}, 30, kShopOrder + 4, Ui::Colors::Title);
+      Ui::Boxed(Ui::Label(go, "Count", std::to_string(packs[i].gems), {0.3f, 0.2f}, 38, kShopOrder + 4), {1.4f, 0.45f});
+      Ui::Boxed(Ui::Label(go, "PriceText", PriceText(packs[i].price), {0.3f, -0.3f}, 30, kShopOrder + 4, Ui::Colors::Title), {1.4f, 0.4f});
       const int index = int(i);
       // The store asks for the confirmation (with the local store: the confirm screen).
       b->menuButton()->OnClick = [index] {
@@ -885,11 +895,12 @@ class LifeShopScreen : public platform::Component {
     GameObject* m = &gameObject();
     Frame(m, kShopOrder, {5.2f, 5.6f}, Tr(Id::Lives), 0.1f);
     Ui::Image(m, "Life", "life", {-0.7f, 1.35f}, {1.0f, 1.0f}, kShopOrder + 2);
-    Ui::Label(m, "Count", "", {0.45f, 1.35f}, 64, kShopOrder + 3, Ui::Colors::Title);
-    Ui::Label(m, "Timer", "", {0, 0.6f}, 30, kShopOrder + 3);
-    Ui::Label(m, "Owned", "", {0, 0.1f}, 30, kShopOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Count", "", {0.55f, 1.35f}, 64, kShopOrder + 3, Ui::Colors::Title), {1.4f, 0.8f});
+    Ui::Boxed(Ui::Label(m, "Timer", "", {0, 0.6f}, 30, kShopOrder + 3), {4.6f, 0.42f});
+    Ui::Boxed(Ui::Label(m, "Owned", "", {0, 0.1f}, 30, kShopOrder + 3), {4.6f, 0.42f});
     Ui::Button* b = Ui::TextButton(m, "Refill", "", {0, -0.85f}, {3.8f, 0.95f}, kShopOrder + 2, "button_green", 40);
     Ui::Image(&b->gameObject(), "Gem", "gem", {1.45f, 0.02f}, {0.5f, 0.5f}, kShopOrder + 4);
+    Ui::KeepTextClearOf(b, 1.2f, 1.7f);
     Ui::TextButton(m, "Video", Tr(Id::LifeForVideo), {0, -1.95f}, {3.8f, 0.95f}, kShopOrder + 2, "button", 36);
     MenuReference::Button(m, "Video")->OnClick = [m] {
       if (ScreenSet::Lives() < ScreenSet::CapOfLife()) Online::RequestRewardedVideo("LiveShop", m);
@@ -952,7 +963,7 @@ class BoostShopScreen : public platform::Component {
   void Build() {
     GameObject* m = &gameObject();
     Frame(m, kShopOrder, {5.5f, 6.6f}, Tr(Id::Boosters), 0.4f);
-    Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Owned", "", {0, 2.6f}, 34, kShopOrder + 3), {4.9f, 0.45f});
     const auto& boosts = ShopBoosts();
     for (size_t i = 0; i < boosts.size(); ++i) {
       const BoostType t = boosts[i];
@@ -962,8 +973,8 @@ class BoostShopScreen : public platform::Component {
       Ui::Button* b = Ui::TextButton(m, name, "", {x, y}, {1.6f, 1.45f}, kShopOrder + 2, "button");
       GameObject* go = &b->gameObject();
       Ui::Image(go, "Icon", std::string("booster_") + BoostName(t), {0, 0.2f}, {0.75f, 0.75f}, kShopOrder + 3);
-      Ui::Label(go, "Have", "", {0.55f, 0.5f}, 26, kShopOrder + 4);
-      Ui::Label(go, "PriceText", std::to_string(BoostPrice(t)), {0.1f, -0.42f}, 30, kShopOrder + 4, Ui::Colors::Title);
+      Ui::Badge(go, "Have", {0.55f, 0.5f}, 0.42f, 26, kShopOrder + 4);
+      Ui::Boxed(Ui::Label(go, "PriceText", std::to_string(BoostPrice(t)), {0.12f, -0.42f}, 30, kShopOrder + 4, Ui::Colors::Title), {0.8f, 0.4f});
       Ui::Image(go, "Gem", "gem", {-0.42f, -0.42f}, {0.32f, 0.32f}, kShopOrder + 4);
       b->menuButton()->OnClick = [t] {
         const int price = BoostPrice(t);
@@ -998,7 +1009,7 @@ class ConfirmScreen : public platform::Component {
     GameObject* m = &gameObject();
     Ui::Backdrop(m, kConfirmOrder, Color{0, 0, 0, 0.4f});
     Ui::Panel(m, "Panel", {0, 0}, {5.0f, 3.4f}, kConfirmOrder + 1);
-    Ui::Label(m, "Question", "", {0, 0.65f}, 34, kConfirmOrder + 3);
+    Ui::Boxed(Ui::Label(m, "Question", "", {0, 0.6f}, 34, kConfirmOrder + 3), {4.6f, 1.3f}, platform::TextFit::Wrap);
     Ui::TextButton(m, "Yes", Tr(Id::Buy), {-1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_green");
     Ui::TextButton(m, "No", Tr(Id::Close), {1.1f, -0.7f}, {2.0f, 0.9f}, kConfirmOrder + 2, "button_red");
     MenuReference::Button(m, "Yes")->OnClick = [self = platform::Ref<ConfirmScreen>(this)] {
@@ -1030,14 +1041,23 @@ class MapBar : public platform::Component {
     const float top = Ui::kDesignHalfHeight - 0.55f;
     Ui::Button* gems = Ui::TextButton(c, "Gems", "0", {-1.75f, top}, {2.0f, 0.8f}, kHudOrder + 1, "panel_dark", 36);
     Ui::Image(&gems->gameObject(), "Icon", "gem", {-0.72f, 0}, {0.55f, 0.55f}, kHudOrder + 2);
+    Ui::KeepTextClearOf(gems, -1.0f, -0.44f);
     Ui::Button* lives = Ui::TextButton(c, "Lives", "0", {0.35f, top}, {2.0f, 0.8f}, kHudOrder + 1, "panel_dark", 36);
     Ui::Image(&lives->gameObject(), "Icon", "life", {-0.72f, 0}, {0.55f, 0.55f}, kHudOrder + 2);
+    Ui::KeepTextClearOf(lives, -1.0f, -0.44f);
     Ui::IconButton(c, "Boosts", "booster_Bomb", {2.15f, top}, 0.85f, kHudOrder + 1);
     // The bonus wheel's button, hidden while the day's spins are used up.
     GameObject* wheelHolder = scene().CreateObject("WheelButton", &c->transform());
     Ui::IconButton(wheelHolder, "Wheel", "wheel", {2.15f, top - 1.1f}, 0.85f, kHudOrder + 1);
     wheelHolder->AddComponent<GUI::BonusSpin::BonusSpinButton>();
     Ui::IconButton(c, "SettingsButton", "icon_settings", {-2.4f, top - 1.1f}, 0.85f, kHudOrder + 1);
+    // The counters keep to the top of the safe area, the shop and wheel buttons to its
+    // top right corner and the settings to its top left.
+    Ui::AnchorTo(&gems->gameObject(), {0, 1});
+    Ui::AnchorTo(&lives->gameObject(), {0, 1});
+    Ui::AnchorTo(Ui::Child(c, "Boosts"), {1, 1});
+    Ui::AnchorTo(Ui::Child(wheelHolder, "Wheel"), {1, 1});
+    Ui::AnchorTo(Ui::Child(c, "SettingsButton"), {-1, 1});
     MenuReference::Button(c, "SettingsButton")->OnClick = [] {
       if (!ScreenSet::AnyMenuShown()) MenuReference::OpneMenu(Role(&MenuReference::Settings));
     };
@@ -1045,8 +1065,9 @@ class MapBar : public platform::Component {
     MenuReference::Button(c, "Lives")->OnClick = [] { ScreenSet::ShowShop(Role(&MenuReference::LifeShop)); };
     // The refill countdown runs on this counter whatever the screen; its label (time to the
     // next life, or "Full") shows on the map only.
-    timer_ = Ui::Label(root, "LivesTimer", "", {0.35f, top - 0.62f}, 26, kHudOrder + 2);
+    timer_ = Ui::Boxed(Ui::Label(root, "LivesTimer", "", {0.35f, top - 0.62f}, 26, kHudOrder + 2), {2.0f, 0.34f});
     if (timer_) timer_->gameObject().AddComponent<GUI::LIFESAddCounter>();
+    if (timer_) Ui::AnchorTo(&timer_->gameObject(), {0, 1});
     MenuReference::Button(c, "Boosts")->OnClick = [] {
       if (ScreenSet* s = ScreenSet::THIS.get()) ScreenSet::ShowShop(s->boostShop.get());
     };
@@ -1059,8 +1080,8 @@ class MapBar : public platform::Component {
     if (c->activeSelf() != show) c->SetActive(show);
     if (platform::TextLabel* t = timer_.get()) t->SetEnabled(show);
     if (!show) return;
-    if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Gems")) b->SetText("   " + std::to_string(ScreenSet::Gems()));
-    if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Lives")) b->SetText("   " + std::to_string(ScreenSet::Lives()));
+    if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Gems")) b->SetText(std::to_string(ScreenSet::Gems()));
+    if (auto* b = Ui::ChildComponent<Ui::Button>(c, "Lives")) b->SetText(std::to_string(ScreenSet::Lives()));
   }
 
  private:
@@ -1345,7 +1366,7 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
   // Banners: the level controller shows them by name and the registry's banner role.
   if (GameObject* pre = r.PreCompleteBanner.get()) {
     Ui::Image(pre, "Ribbon", "panel_dark", {0, 0.3f}, {6.4f, 2.6f}, kBannerOrder, Color{1, 1, 1, 0.94f});
-    Ui::Label(pre, "Word", Tr(Id::ThreeStars), {0, 0.75f}, 70, kBannerOrder + 2, Ui::Colors::Title);
+    Ui::Boxed(Ui::Label(pre, "Word", Tr(Id::ThreeStars), {0, 0.75f}, 70, kBannerOrder + 2, Ui::Colors::Title), {5.6f, 1.0f});
     for (int i = 0; i < 3; ++i)
       Ui::Image(pre, "Star" + std::to_string(i + 1), "star", {-1.0f + float(i), -0.25f}, {0.8f, 0.8f}, kBannerOrder + 1);
     pre->AddComponent<StarsShown>();
@@ -1364,7 +1385,7 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
     if (scene.Find(name, true)) continue;
     GameObject* w = scene.CreateObject(name, &canvas->transform());
     w->transform().SetLocalPosition({0, 1.2f, 0});
-    Ui::Label(w, "Word", Tr(gratzKeys[i]), {0, 0}, 96, kBannerOrder + 2, kGold);
+    Ui::Boxed(Ui::Label(w, "Word", Tr(gratzKeys[i]), {0, 0}, 96, kBannerOrder + 2, kGold), {5.6f, 1.3f});
     w->AddComponent<AutoHide>()->seconds = 1.0f;
     w->SetActive(false);
   }

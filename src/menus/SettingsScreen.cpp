@@ -70,7 +70,7 @@ class SettingsScreen : public platform::Component {
 
     Ui::Backdrop(m, kSettingsOrder);
     Ui::Panel(m, "Panel", {0, 0.2f}, {5.3f, 7.4f}, kSettingsOrder + 1);
-    LocalLabel(m, "Title", T::Settings, {0, 3.35f}, 54, kSettingsOrder + 3, Ui::Colors::Title);
+    Ui::Boxed(LocalLabel(m, "Title", T::Settings, {0, 3.35f}, 54, kSettingsOrder + 3, Ui::Colors::Title), {3.2f, 0.8f});
 
     const bool sound = Prefs::Sound().Get() != 0;
     const bool music = Prefs::Music().Get() != 0;
@@ -78,16 +78,16 @@ class SettingsScreen : public platform::Component {
     Ui::Toggle* tm = Ui::IconToggle(m, "Music", "icon_music", "icon_music_off", {0.9f, 2.2f}, 1.0f, kSettingsOrder + 2, music);
     ts->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Sound(), on); };
     tm->OnChanged = [](bool on) { StoreAudioSwitch(Prefs::Music(), on); };
-    LocalLabel(m, "SoundText", T::Sound, {-0.9f, 1.45f}, 28, kSettingsOrder + 3);
-    LocalLabel(m, "MusicText", T::Music, {0.9f, 1.45f}, 28, kSettingsOrder + 3);
+    Ui::Boxed(LocalLabel(m, "SoundText", T::Sound, {-0.9f, 1.45f}, 28, kSettingsOrder + 3), {1.7f, 0.4f});
+    Ui::Boxed(LocalLabel(m, "MusicText", T::Music, {0.9f, 1.45f}, 28, kSettingsOrder + 3), {1.7f, 0.4f});
 
-    LocalLabel(m, "LanguageText", T::Language, {0, 0.75f}, 34, kSettingsOrder + 3);
+    Ui::Boxed(LocalLabel(m, "LanguageText", T::Language, {0, 0.75f}, 34, kSettingsOrder + 3), {4.7f, 0.45f});
     GameObject* langs = scene().CreateObject("Languages", &m->transform());
     langs->transform().SetLocalPosition({0, 0.0f, 0});
     auto* selector = m->AddComponent<Localization::LanguageSelectionGame>();
     selector_ = selector;
 
-    LocalLabel(m, "CloudText", T::CloudSave, {0, -0.85f}, 34, kSettingsOrder + 3);
+    Ui::Boxed(LocalLabel(m, "CloudText", T::CloudSave, {0, -0.85f}, 34, kSettingsOrder + 3), {4.7f, 0.45f});
     Ui::Button* up = LocalButton(m, "Upload", T::Upload, {-1.2f, -1.7f}, {2.3f, 0.9f}, kSettingsOrder + 2, "button_green", 30);
     Ui::Button* down = LocalButton(m, "Download", T::Download, {1.2f, -1.7f}, {2.3f, 0.9f}, kSettingsOrder + 2, "button", 30);
     Ui::IconButton(m, "Close", "icon_close", {2.35f, 3.6f}, 0.8f, kSettingsOrder + 4);
@@ -166,7 +166,7 @@ class CloudDialog : public platform::Component {
     GameObject* m = &gameObject();
     // The message must be the first label among the dialog's children.
     Ui::Label(m, "Message", "", {0, 0.75f}, 32, kDialogOrder + 3)->SetEnabled(false);
-    Ui::Label(m, "MessageShown", "", {0, 0.75f}, 32, kDialogOrder + 3);
+    Ui::Boxed(Ui::Label(m, "MessageShown", "", {0, 0.75f}, 32, kDialogOrder + 3), {4.9f, 1.6f}, platform::TextFit::Wrap);
     Ui::Backdrop(m, kDialogOrder, Color{0, 0, 0, 0.45f});
     Ui::Panel(m, "Panel", {0, 0.2f}, {5.4f, 3.8f}, kDialogOrder + 1);
     Ui::Button* ok = LocalButton(m, "OK", T::Ok, {0, -0.75f}, {2.2f, 0.9f}, kDialogOrder + 2, "button_green");
@@ -207,7 +207,7 @@ class WrapMessage : public platform::Component {
 void BuildLoading(GameObject* m) {
   Ui::Backdrop(m, kLoadingOrder, Color{0, 0, 0, 0.5f});
   Ui::Panel(m, "Panel", {0, 0}, {3.6f, 1.4f}, kLoadingOrder + 1, "panel_dark");
-  LocalLabel(m, "Text", T::Loading, {0, 0}, 40, kLoadingOrder + 3);
+  Ui::Boxed(LocalLabel(m, "Text", T::Loading, {0, 0}, 40, kLoadingOrder + 3), {3.3f, 1.1f});
   m->AddComponent<LoadingControl>();
 }
 
@@ -218,7 +218,7 @@ GameObject* BuildExitPanel(GameObject* canvas) {
   p->SetActive(false);
   Ui::Backdrop(p, kDialogOrder, Color{0, 0, 0, 0.5f});
   Ui::Panel(p, "Panel", {0, 0}, {5.0f, 3.2f}, kDialogOrder + 1);
-  LocalLabel(p, "Question", T::QuitQuestion, {0, 0.6f}, 40, kDialogOrder + 3);
+  Ui::Boxed(LocalLabel(p, "Question", T::QuitQuestion, {0, 0.6f}, 40, kDialogOrder + 3), {4.6f, 1.2f}, platform::TextFit::Wrap);
   LocalButton(p, "Quit", T::Quit, {-1.15f, -0.65f}, {2.1f, 0.9f}, kDialogOrder + 2, "button_red", 34);
   LocalButton(p, "Cancel", T::Cancel, {1.15f, -0.65f}, {2.1f, 0.9f}, kDialogOrder + 2, "button_green", 34);
   return p;

@@ -47,13 +47,63 @@ GameObject* MakeChild(GameObject* parent, std::string_view name, Vector2 pos) {
 
 // ---- Canvas ---------------------------------------------------------------------------
 
-void UiCanvas::Follow() {
+CanvasView ViewFor(float aspect, float orthoSize, platform::Camera::Insets f) {
+  CanvasView v;
+  aspect = aspect > 0 ? aspect : 9.f / 16.f;
+  // The safe area in world units, and its middle relative to the camera's.
+  const float fullW = 2 * orthoSize * aspect, fullH = 2 * orthoSize;
+  const float w = std::max(1e-4f, fullW * (1 - f.left - f.right));
+  const float h = std::max(1e-4f, fullH * (1 - f.top - f.bottom));
+  v.centre = {fullW * (f.left - f.right) / 2, fullH * (f.bottom - f.top) / 2};
+  v.scale = std::min(w / (2 * kDesignHalfWidth), h / (2 * kDesignHalfHeight));
+  v.half = {w / 2 / v.scale, h / 2 / v.scale};
+  return v;
+}
+
+CanvasView ViewOfCanvas() {
   platform::Camera* cam = platform::Camera::main();
-  if (!cam) return;
+  if (!cam) return {};
+  const platform::Camera::Insets in = platform::Camera::safeArea();
+  const float sw = float(platform::Camera::screenWidth()), sh = float(platform::Camera::screenHeight());
+  CanvasView v = ViewFor(cam->aspect(), cam->orthographicSize,
+                         {in.left / sw, in.top / sh, in.right / sw, in.bottom / sh});
   const Vector3 p = cam->transform().position();
-  transform().SetPosition({p.x, p.y, 0});
-  const float k = cam->orthographicSize / kDesignHalfHeight;
-  transform().SetLocalScale({k, k, 1});
+  v.centre = {v.centre.x + p.x, v.centre.y + p.y};
+  return v;
+}
+
+void UiCanvas::Follow() {
+  if (!platform::Camera::main()) return;
+  const CanvasView v = ViewOfCanvas();
+  transform().SetPosition({v.centre.x, v.centre.y, 0});
+  transform().SetLocalScale({v.scale, v.scale, 1});
+}
+
+void Anchor::Apply() {
+  const CanvasView v = ViewOfCanvas();
+  const Vector2 shift{edge.x * (v.half.x - kDesignHalfWidth), edge.y * (v.half.y - kDesignHalfHeight)};
+  transform().SetLocalPosition({designPos.x + shift.x, designPos.y + shift.y, transform().localPosition().z});
+}
+
+Anchor* AnchorTo(GameObject* go, Vector2 edge) {
+  if (!go) return nullptr;
+  auto* a = go->GetComponent<Anchor>();
+  if (!a) a = go->AddComponent<Anchor>();
+  const Vector3 p = go->transform().localPosition();
+  a->designPos = {p.x, p.y};
+  a->edge = edge;
+  a->Apply();
+  return a;
+}
+
+void Place(GameObject* go, Vector2 pos) {
+  if (!go) return;
+  if (auto* a = go->GetComponent<Anchor>()) {
+    a->designPos = pos;
+    a->Apply();
+  } else {
+    go->transform().SetLocalPosition({pos.x, pos.y, go->transform().localPosition().z});
+  }
 }
 
 GameObject* Canvas() {
@@ -179,8 +229,9 @@ platform::SpriteRenderer* Panel(GameObject* parent, std::string_view name, Vecto
 }
 
 platform::SpriteRenderer* Backdrop(GameObject* parent, int order, platform::Color tint) {
-  // Wider than any phone's view, so it covers the screen whatever its shape.
-  const Vector2 size{kDesignHalfHeight * 2.5f, kDesignHalfHeight * 2.5f};
+  // Larger than the view of any shape the game runs in (up to 2.5 : 1 either way), so it
+  // covers the screen.
+  const Vector2 size{kDesignHalfHeight * 5.f, kDesignHalfHeight * 5.f};
   platform::SpriteRenderer* sr = Image(parent, "Backdrop", "white", {0, 0}, size, order, tint);
   auto* block = sr->gameObject().AddComponent<PointerBlocker>();
   block->size = size;
@@ -246,6 +297,8 @@ Button* TextButton(GameObject* parent, std::string_view name, std::string text, 
   sr->sortingOrder = order;
   if (!Child(go, "Text")) Label(go, "Text", std::move(text), {0, 0.04f}, fontSize, order + 1);
   else ChildComponent<platform::TextLabel>(go, "Text")->SetText(std::move(text));
+  // The text stays on the button: a margin at the ends for the rounded corners.
+  Boxed(ChildComponent<platform::TextLabel>(go, "Text"), {size.x - 0.36f, size.y - 0.2f});
   return AddButton(go, size, order);
 }
 
@@ -254,6 +307,36 @@ Button* TextButton(GameObject* parent, std::string_view name, const Localization
   Button* b = TextButton(parent, name, std::string(), pos, size, order, sprite, fontSize);
   b->SetText(text);
   return b;
+}
+
+platform::TextLabel* Boxed(platform::TextLabel* label, Vector2 box, platform::TextFit fit) {
+  if (!label) return nullptr;
+  label->box = box;
+  label->fit = fit;
+  return label;
+}
+
+platform::TextLabel* Badge(GameObject* parent, std::string_view name, Vector2 pos, float diameter, int fontSize,
+                           int order) {
+  Image(parent, std::string(name) + "Badge", "badge", pos, {diameter, diameter}, order);
+  platform::TextLabel* l = Label(parent, name, "", pos, fontSize, order + 1);
+  // The text keeps inside the plate's round part.
+  return Boxed(l, {diameter * 0.74f, diameter * 0.74f});
+}
+
+void KeepTextClearOf(Button* button, float iconLeft, float iconRight) {
+  if (!button) return;
+  platform::TextLabel* l = ChildComponent<platform::TextLabel>(&button->gameObject(), "Text");
+  if (!l) return;
+  const float margin = 0.18f, gap = 0.06f;
+  const float left = -button->size.x / 2 + margin, right = button->size.x / 2 - margin;
+  const float roomLeft = iconLeft - gap - left, roomRight = right - (iconRight + gap);
+  const float x0 = roomLeft >= roomRight ? left : iconRight + gap;
+  const float x1 = roomLeft >= roomRight ? iconLeft - gap : right;
+  const Vector3 p = l->transform().localPosition();
+  l->transform().SetLocalPosition({(x0 + x1) / 2, p.y, p.z});
+  l->alignment = platform::TextAlignment::Center;
+  l->box = {std::max(0.1f, x1 - x0), l->box.y > 0 ? l->box.y : button->size.y - 0.2f};
 }
 
 Button* IconButton(GameObject* parent, std::string_view name, std::string_view icon, Vector2 pos, float diameter,

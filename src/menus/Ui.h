@@ -33,6 +33,9 @@ namespace Quillet::Scripts::Menus::Ui {
 inline constexpr float kDesignHalfHeight = 5.3f;
 inline constexpr float kDesignHalfWidth = kDesignHalfHeight * 9.f / 16.f;  // 2.98
 inline constexpr const char* kLayer = "UI";
+// How far the bars of play reach into the design box from its top and its bottom.
+inline constexpr float kTopBarHeight = 1.44f;
+inline constexpr float kBottomBarHeight = 1.1f;
 
 // Palette of the interface.
 namespace Colors {
@@ -43,12 +46,45 @@ inline constexpr platform::Color Dim{0, 0, 0, 0.55f};
 }  // namespace Colors
 
 // Keeps its object on the main camera (z = 0) scaled from the design space to the view.
+// The whole design box (2 * kDesignHalfWidth by 2 * kDesignHalfHeight) fits inside the
+// camera's safe area, whatever the window's shape: a tall phone scales it by its width,
+// a landscape window or a tablet by its height, and the box sits in the middle of the
+// safe area. What is left over at the edges is where Anchor moves the bars to.
 class UiCanvas : public platform::Component {
  public:
   void LateUpdate() override { Follow(); }
   void Start() override { Follow(); }
   void Follow();
 };
+
+// Half the width and height of the safe area in design units (never less than the
+// design box's half extents), and world units per design unit: what UiCanvas uses.
+struct CanvasView {
+  platform::Vector2 half{kDesignHalfWidth, kDesignHalfHeight};
+  platform::Vector2 centre{};   // world
+  float scale = 1;              // world units per design unit
+};
+CanvasView ViewOfCanvas();
+// The same for a camera of `aspect` (width / height) and half-height `orthoSize`, with
+// the safe area's insets as fractions of the screen's width and height.
+CanvasView ViewFor(float aspect, float orthoSize, platform::Camera::Insets insetFractions = {});
+
+// Keeps its object at an edge of the safe area: its place in the design box (`designPos`,
+// local) moved by as much as the safe area reaches past the box on that side. `edge.x`
+// -1 left, 1 right, 0 neither; `edge.y` 1 top, -1 bottom, 0 neither. Applied every
+// LateUpdate, so a window that changes shape lays out again.
+class Anchor : public platform::Component {
+ public:
+  platform::Vector2 designPos{};
+  platform::Vector2 edge{};
+  void LateUpdate() override { Apply(); }
+  void Start() override { Apply(); }
+  void Apply();
+};
+// Anchors `go` at `edge`, its current local position being its place in the design box.
+Anchor* AnchorTo(platform::GameObject* go, platform::Vector2 edge);
+// Moves `go` to `pos` in the design box (through its Anchor when it has one).
+void Place(platform::GameObject* go, platform::Vector2 pos);
 
 // The area a press is tested against: `size` world units (before the object's scale),
 // centred on the object.
@@ -153,6 +189,17 @@ Button* TextButton(platform::GameObject* parent, std::string_view name, std::str
 Button* TextButton(platform::GameObject* parent, std::string_view name, const Localization::LocalText& text,
                    platform::Vector2 pos, platform::Vector2 size, int order, std::string_view sprite = "button_green",
                    int fontSize = 44);
+// Gives a label a box to keep its text in (see platform/TextFit.h); returns the label.
+platform::TextLabel* Boxed(platform::TextLabel* label, platform::Vector2 box,
+                           platform::TextFit fit = platform::TextFit::Shrink);
+// Keeps a text button's text clear of an icon on it between `iconLeft` and `iconRight`
+// (the button's own units): the text moves into the wider part that is left and is
+// fitted there.
+void KeepTextClearOf(Button* button, float iconLeft, float iconRight);
+// A count on a round plate ("badge") at `pos` over a corner of a button or icon: the
+// plate at `order`, the label (named `name`) one above it, its text kept on the plate.
+platform::TextLabel* Badge(platform::GameObject* parent, std::string_view name, platform::Vector2 pos, float diameter,
+                           int fontSize, int order);
 // A round button with an icon ("icon_pause", "icon_close", ...).
 Button* IconButton(platform::GameObject* parent, std::string_view name, std::string_view icon,
                    platform::Vector2 pos, float diameter, int order);

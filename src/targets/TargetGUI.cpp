@@ -106,9 +106,12 @@ TargetGUI* TargetGUI::Create(platform::Transform* parent, platform::Vector3 at, 
   img->sortingOrder = 5;
 
   platform::GameObject* textObject = scene.CreateObject("Counter", &root->transform());
-  textObject->transform().SetLocalPosition({0, -size * 0.62f, 0});
+  // The count stands under the picture, clear of it, and shrinks to stay as wide as
+  // its place beside the next icon.
+  textObject->transform().SetLocalPosition({0, -size * 0.8f, 0});
   auto* label = textObject->AddComponent<platform::TextLabel>();
   label->fontSize = int(size * 48);
+  label->box = {size * 1.5f, size * 0.62f};
   label->outlineColor = {0.1f, 0.05f, 0.2f, 1};
   label->outlineWidth = 2;
   label->sortingOrder = 7;

@@ -360,6 +360,18 @@ void LevelManager::Update() {
   HandleTouches();
   picker().ShowMarks();
   UpdateFieldClip();
+  RefitCameraToScreen();
+}
+
+// A window that changes shape in play (or a phone turned round) fits the field again.
+void LevelManager::RefitCameraToScreen() {
+  const platform::Vector2Int screen{platform::Camera::screenWidth(), platform::Camera::screenHeight()};
+  const bool changed = screen != fittedScreen_;
+  fittedScreen_ = screen;
+  if (!changed || animStarted || GameStatus == GameState::Map || GameStatus == GameState::ChangeSubLevel) return;
+  platform::Camera* cam = platform::Camera::main();
+  FieldBoard* f = field();
+  if (cam && f && levelLoaded) cam->orthographicSize = CameraSizeFor(*f);
 }
 
 // Items just made are drawn (on their own layer) only inside the field in play, so that new
@@ -596,13 +608,17 @@ void LevelManager::SetPreBoosts() {
 }
 
 float LevelManager::CameraSizeFor(const FieldBoard& f) const {
-  // The whole field and a margin fit the view: room above and below for the level's
-  // panels, a little at the sides. A small field keeps the authored view size.
+  // The whole field fits the part of the view the panels of play and the screen's safe
+  // area leave (the camera is centred on the field, so the larger of the top and bottom
+  // margins is kept at both). A small field keeps the authored view size.
   const platform::Camera* cam = platform::Camera::main();
   const float aspect = cam && cam->aspect() > 0 ? cam->aspect() : 9.f / 16.f;
-  const float width = float(f.fieldData.maxCols) * f.squareWidth + 0.6f;
-  const float height = float(f.fieldData.maxRows) * f.squareHeight + 4.f;
-  return std::max({cameraSize, height / 2.f, width / (2.f * aspect)});
+  const screens::ViewMargins m = screens::PlayMargins(aspect);
+  const float keepH = std::max(0.2f, 1.f - 2.f * std::max(m.top, m.bottom));
+  const float keepW = std::max(0.2f, 1.f - 2.f * m.side);
+  const float width = float(f.fieldData.maxCols) * f.squareWidth;
+  const float height = float(f.fieldData.maxRows) * f.squareHeight;
+  return std::max({cameraSize, height / (2.f * keepH), width / (2.f * aspect * keepW)});
 }
 
 void LevelManager::ChangeSubLevel() {

@@ -188,6 +188,9 @@ class LevelManager : public platform::Component {
   platform::Routine AnimateField(platform::Vector3 destPos, float cameraParametersSize);
   // The view size that shows the whole field with room for the level's panels.
   float CameraSizeFor(const FieldBoard& f) const;
+  // Fits the camera to the field again when the screen's size has changed (not on the map
+  // or while the camera moves to a field).
+  void RefitCameraToScreen();
   void CheckWinLose();
   void CheckWinORlose(bool win, bool lose);
   platform::Routine LimitMoreCheck(bool win, bool lose, bool IsTargetReached);
@@ -306,6 +309,7 @@ class LevelManager : public platform::Component {
   platform::RoutineHandle ticker_;
   std::unique_ptr<SwapPicker> picker_;
   platform::Vector2 pressedAt_{};
+  platform::Vector2Int fittedScreen_{};
 };
 
 }  // namespace Quillet::Scripts::Core

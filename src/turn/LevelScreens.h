@@ -38,4 +38,13 @@ void Back();
 // that scored, another value for bonuses and blocks). Nothing without the screens.
 void ShowScore(int value, float x, float y, int color);
 
+// The share of the view that the panels of play (the top bar, the booster bar) and the
+// screen's safe area take at the top, at the bottom and at each side, as fractions of the
+// view's height and width, for a view of `aspect` (width / height). The field is fitted
+// into what is left.
+struct ViewMargins {
+  float top = 0, bottom = 0, side = 0;
+};
+ViewMargins PlayMargins(float aspect);
+
 }  // namespace Quillet::Scripts::Core::screens
