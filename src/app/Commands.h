@@ -27,6 +27,8 @@ struct CommonOptions {
   std::vector<std::string> screenshotsAt;
   // Open on the level start of --level instead of the level map.
   bool noMap = false;
+  // The window's size, "WIDTHxHEIGHT" in pixels; empty: 540x960.
+  std::string windowSize;
   // The developer keys (win, lose, restart, ...) on, whatever the content's settings say.
   bool dev = false;
   // Scripted window runs: a line per clip played (through the audio backend), and the

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot-at", common.screenshotsAt, "FRAME:FILE: save that frame as a PNG file (repeatable)");
   app.add_option("--audio-log", common.audioLog, "write a line per clip and music played to this file");
   app.add_option("--board-log", common.boardLog, "write the board as JSON lines when play begins and after each turn end");
+  app.add_option("--window", common.windowSize, "WIDTHxHEIGHT: the window's size in pixels (default 540x960)");
   app.add_flag("--no-map", common.noMap, "open on the level start of --level instead of the level map");
   app.add_flag("--dev", common.dev, "turn the developer keys on (W wins, L loses, R restarts, ...)");
 

@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -114,13 +115,27 @@ int RunWindow(const CommonOptions& o) {
     }
   }
 
+  platform::sdl::WindowOptions windowOptions;
+  if (!o.windowSize.empty()) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(o.windowSize.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 160 || h < 160 || w > 8192 ||
+        h > 8192) {
+      std::cerr << "glimmerdale: --window expects WIDTHxHEIGHT (160 to 8192 pixels each), got '" << o.windowSize
+                << "'\n";
+      return 2;
+    }
+    windowOptions.width = w;
+    windowOptions.height = h;
+  }
+
   platform::sdl::SdlVideo video;
   if (!video.ok()) {
     std::cerr << "glimmerdale: no display to open the game window on (" << video.error() << ")\n";
     return 1;
   }
   std::string error;
-  auto window = platform::sdl::Window::Open({}, error);
+  auto window = platform::sdl::Window::Open(windowOptions, error);
   if (!window) {
     std::cerr << "glimmerdale: cannot open the game window (" << error << ")\n";
     return 1;
