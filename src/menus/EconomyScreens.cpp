@@ -59,8 +59,10 @@ platform::GameObject* MakeRateDialog(InitScript& economy) {
   Ui::Panel(dialog, "Panel", {0, 0}, {size.x, size.y * 0.45f}, 301);
   using Localization::TextId;
   using Localization::Tr;
-  Ui::Label(dialog, "Title", Tr(TextId::RateQuestion), {0, 1.2f}, 52, 302, Ui::Colors::Title);
-  Ui::Label(dialog, "Text", Tr(TextId::RateInStore), {0, 0.4f}, 40, 302);
+  Ui::Boxed(Ui::Label(dialog, "Title", Tr(TextId::RateQuestion), {0, 1.2f}, 52, 302, Ui::Colors::Title),
+            {size.x - 0.5f, 0.7f});
+  Ui::Boxed(Ui::Label(dialog, "Text", Tr(TextId::RateInStore), {0, 0.4f}, 40, 302), {size.x - 0.5f, 0.8f},
+            platform::TextFit::Wrap);
   Ui::TextButton(dialog, "Rate", Tr(TextId::Rate), {-1.1f, -0.9f}, {1.9f, 0.8f}, 302);
   Ui::TextButton(dialog, "Later", Tr(TextId::Later), {1.1f, -0.9f}, {1.9f, 0.8f}, 302, "button_red");
   return dialog;
@@ -71,7 +73,7 @@ platform::GameObject* MakeVideoScreen(std::function<void()> close) {
   platform::GameObject* root = Ui::Canvas();
   platform::GameObject* go = root->scene().CreateObject("RewardedVideo", &root->transform());
   Ui::Backdrop(go, 400, {0, 0, 0, 0.9f});
-  Ui::Label(go, "Title", Localization::Tr(Localization::TextId::Video), {0, 0.3f}, 60, 401);
+  Ui::Boxed(Ui::Label(go, "Title", Localization::Tr(Localization::TextId::Video), {0, 0.3f}, 60, 401), {5.4f, 0.8f});
   Ui::IconButton(go, "Close", "icon_close", {Ui::kDesignHalfWidth - 0.5f, Ui::kDesignHalfHeight - 0.5f}, 0.7f, 402);
   MenuReference::Button(go, "Close")->OnClick = std::move(close);
   return go;

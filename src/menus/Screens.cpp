@@ -738,7 +738,7 @@ class RewardScreen : public platform::Component {
     GameObject* m = &gameObject();
     Frame(m, kShopOrder + 10, {4.8f, 4.6f}, LocalText{}, 0.1f);
     // No close button in its corner: the title may take the panel's width.
-    Ui::Boxed(Ui::ChildComponent<platform::TextLabel>(m, "Title"), {4.4f, 0.8f});
+    Ui::Boxed(Ui::ChildComponent<platform::TextLabel>(m, "Title"), {4.4f, 0.9f}, platform::TextFit::Wrap);
     Ui::Image(m, "Picture", "life", {0, 0.75f}, {1.2f, 1.2f}, kShopOrder + 12);
     Ui::Boxed(Ui::Label(m, "Text", "", {0, -0.35f}, 40, kShopOrder + 13), {4.3f, 0.95f}, platform::TextFit::Wrap);
     Ui::TextButton(m, "Close", Tr(Id::Close), {0, -1.4f}, {3.0f, 0.95f}, kShopOrder + 12, "button_green");

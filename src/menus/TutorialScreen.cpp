@@ -53,10 +53,12 @@ class TutorialHand : public platform::Component {
 void BuildTutorialScreen(platform::Scene& scene, ScreenSet& set) {
   GameObject* canvas = Ui::Canvas();
   GameObject* panel = scene.CreateObject("TutorialPanel", &canvas->transform());
-  // Below the field, above the boosters.
-  panel->transform().SetLocalPosition({0, -3.55f, 0});
-  Ui::Image(panel, "Back", "panel_dark", {0, 0}, {5.6f, 1.1f}, kTutorialOrder, Color{1, 1, 1, 0.94f});
-  Ui::Label(panel, "Text", "", {0, 0}, 34, kTutorialOrder + 1);
+  // Just above the boosters, which keep to the bottom of the safe area; its text is kept
+  // on the panel, broken onto lines and shrunk as it needs.
+  panel->transform().SetLocalPosition({0, -3.5f, 0});
+  Ui::AnchorTo(panel, {0, -1});
+  Ui::Image(panel, "Back", "panel_dark", {0, 0}, {5.7f, 1.4f}, kTutorialOrder, Color{1, 1, 1, 0.94f});
+  Ui::Boxed(Ui::Label(panel, "Text", "", {0, 0}, 34, kTutorialOrder + 1), {5.3f, 1.2f}, platform::TextFit::Wrap);
   panel->SetActive(false);
   set.tutorialPanel = panel;
 

@@ -7,6 +7,8 @@
 // With GD_SCREENS_DIR set, each stop is also saved there as <shape>-<language>-<stop>.png.
 #include "economy/InitScript.h"
 #include "economy/ServerTime.h"
+#include "economy/Store.h"
+#include "localisation/Texts.h"
 #include "game/World.h"
 #include "level/PrefKeys.h"
 #include "localisation/CrosssceneData.h"
@@ -187,8 +189,8 @@ inline bool Visit(TourWorld& w, const std::function<void(const Stop&)>& visit, s
   // What the wheel shows for a booster won.
   Quillet::Scripts::Core::RewardIconInfo gift;
   gift.picture = "booster_Bomb";
-  gift.title = "You got the boost";
-  gift.text = "Bomb +1";
+  gift.title = Quillet::Scripts::Localization::Tr(Quillet::Scripts::Localization::TextId::GotBooster);
+  gift.text = Quillet::Scripts::Shop::BoostTitle(Quillet::Scripts::BoostType::Bomb);
   Quillet::Scripts::Core::InitScript::OnRewardIcon.Raise(gift);
   Show(Role(&MenuReference::Reward), true);
   stop("reward");
@@ -203,9 +205,23 @@ inline bool Visit(TourWorld& w, const std::function<void(const Stop&)>& visit, s
   stop("exit");
   Show(set->exitPanel.get(), false);
 
+  // Level 1 begins with its tutorial; the way back to the map from it is the pause's.
   if (!ScreenSet::OpenLevelStart(1)) return why = "level 1's start", false;
   stop("level-start");
   if (!MenuReference::Press(Role(&MenuReference::MenuPlay), "Play")) return why = "the level start's Play", false;
+  if (!w.RunUntil([] { return LevelManager::GetGameStatus() == GameState::Tutorial; }))
+    return why = "level 1's tutorial did not begin", false;
+  stop("tutorial");
+  Show(Role(&MenuReference::Pause), true);
+  w.Run(2);
+  if (!MenuReference::Press(Role(&MenuReference::Pause), "Map") || !MenuReference::Press(set->confirm.get(), "Yes"))
+    return why = "the way from the tutorial to the map", false;
+  if (!w.RunUntil([] { return LevelManager::GetGameStatus() == GameState::Map; }))
+    return why = "the map after the tutorial", false;
+  w.Run(30);
+  if (!ScreenSet::OpenLevelStart(2)) return why = "level 2's start", false;
+  w.Run(5);
+  if (!MenuReference::Press(Role(&MenuReference::MenuPlay), "Play")) return why = "level 2's Play", false;
   if (!w.RunUntil([] { return LevelManager::GetGameStatus() == GameState::Playing; }))
     return why = "play did not begin", false;
   stop("play", 10);

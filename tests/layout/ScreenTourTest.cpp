@@ -144,7 +144,7 @@ TEST_P(ScreenTour, EveryScreenFitsTheWindow) {
       },
       why);
   EXPECT_TRUE(whole) << why;
-  EXPECT_GE(stops, 19);
+  EXPECT_GE(stops, 20);
 }
 
 std::vector<Case> Cases() {
