@@ -94,10 +94,11 @@ void MapCamera::Update() {
 }
 
 void MapCamera::LateUpdate() {
-  // The map's whole width stays in view however narrow the screen (a tall phone): the
-  // view grows from the authored size until the width fits.
+  // The map's width stays in view however narrow the screen (a tall phone): the view
+  // grows from the authored size until the width fits, less a hair at each side that the
+  // authored 9:16 view leaves out already (its markers stand well inside).
   if (platform::Camera* cam = camera(); cam && cam->aspect() > 0 && Bounds.width > 0)
-    cam->orthographicSize = std::max(kViewSize, Bounds.width / (2.f * cam->aspect()));
+    cam->orthographicSize = std::max(kViewSize, (Bounds.width - 0.1f) / (2.f * cam->aspect()));
   SetPosition(position());
 }
 

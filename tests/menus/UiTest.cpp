@@ -114,3 +114,63 @@ TEST(Ui, AToggleFlipsItsStateAndIcon) {
 
 }  // namespace
 }  // namespace menus_test
+
+namespace menus_test {
+namespace {
+
+// The screen's size and safe area are process-wide: each case puts them back.
+struct ScreenShape {
+  ScreenShape(int w, int h, platform::Camera::Insets in) {
+    platform::Camera::SetScreenSize(w, h);
+    platform::Camera::SetSafeArea(in);
+  }
+  ~ScreenShape() {
+    platform::Camera::SetScreenSize(720, 1280);
+    platform::Camera::SetSafeArea({});
+  }
+};
+
+TEST(Ui, TheDesignBoxFitsTheSafeAreaOfEveryShapeAndAnchorsReachItsEdges) {
+  struct Case {
+    const char* name;
+    int w, h;
+    platform::Camera::Insets safe;
+    bool byWidth;  // the box's width is the tight side
+  } cases[] = {
+      {"9:16 exactly", 540, 960, {}, true},
+      {"a pixel wider than 9:16", 541, 960, {}, false},
+      {"tall phone", 443, 960, {}, true},
+      {"tall phone with a notch and a gesture bar", 443, 960, {0, 48, 0, 30}, true},
+      {"tablet", 768, 1024, {}, false},
+      {"landscape with rounded corners", 960, 540, {40, 0, 40, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenShape shape(c.w, c.h, c.safe);
+    UiWorld w;
+    platform::GameObject* top = &Ui::Image(w.canvas, "Top", "white", {-1, Ui::kDesignHalfHeight - 0.5f}, {1, 1}, 0)->gameObject();
+    Ui::AnchorTo(top, {-1, 1});
+    w.engine.RunFrames(1);
+    const platform::Rect safe = w.camera->SafeWorldRect();
+    const float k = w.canvas->transform().localScale().x;
+    const platform::Vector3 c0 = w.canvas->transform().position();
+    const float left = c0.x - Ui::kDesignHalfWidth * k, right = c0.x + Ui::kDesignHalfWidth * k;
+    const float bottom = c0.y - Ui::kDesignHalfHeight * k, topY = c0.y + Ui::kDesignHalfHeight * k;
+    constexpr float eps = 1e-3f;
+    EXPECT_GE(left, safe.x - eps);
+    EXPECT_LE(right, safe.x + safe.width + eps);
+    EXPECT_GE(bottom, safe.y - eps);
+    EXPECT_LE(topY, safe.y + safe.height + eps);
+    // The tight side is filled edge to edge.
+    if (c.byWidth) EXPECT_NEAR(right - left, safe.width, eps);
+    else EXPECT_NEAR(topY - bottom, safe.height, eps);
+    // Anchored to the top left corner, it stands as far in from that corner of the safe
+    // area as it stood from the box's.
+    const platform::Vector3 p = top->transform().position();
+    EXPECT_NEAR(p.x, safe.x + (-1 + Ui::kDesignHalfWidth) * k, eps);
+    EXPECT_NEAR(p.y, safe.y + safe.height - 0.5f * k, eps);
+  }
+}
+
+}  // namespace
+}  // namespace menus_test
