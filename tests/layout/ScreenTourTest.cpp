@@ -132,6 +132,15 @@ TEST_P(ScreenTour, EveryScreenFitsTheWindow) {
             if (auto* sr = g->GetComponent<platform::SpriteRenderer>()) bars.push_back(Pixels(SpriteRect(*sr), c.shape));
         ASSERT_FALSE(bars.empty());
         const auto* f = lm->field();
+        // Striped beams reach across the whole view; they show only inside the field.
+        const std::optional<Rect> clip = platform::SpriteMask::ClipRect();
+        ASSERT_TRUE(clip.has_value());
+        for (const Rect& bar : bars) EXPECT_FALSE(Overlap(Pixels(*clip, c.shape), bar)) << "the field's clip under a bar";
+        platform::GameObject* beam = w.engine().scene().Instantiate(*lm->stripesEffect, {0, 0, 0}, 0.f);
+        ASSERT_TRUE(beam && beam->GetComponent<platform::SpriteRenderer>());
+        EXPECT_EQ(beam->GetComponent<platform::SpriteRenderer>()->maskInteraction,
+                  platform::SpriteMaskInteraction::VisibleInsideMask);
+        platform::Destroy(beam);
         for (auto* sq : f->squaresArray) {
           if (!sq || sq->IsNone()) continue;
           const platform::Vector3 p = sq->transform().position();
