@@ -800,6 +800,10 @@ TEST(MenuKeys, ALevelIsStartedAndPlayedByKeys) {
   w.engine.RunFrames(12);
   w.engine.RunUntil([&] { return !w.lm->DragBlocked(); }, 20.f);
   EXPECT_EQ(w.lm->limit(), 19) << "the swap of (2,3) down was played";
+  // A controller's Start pauses.
+  w.input->KeyTap("PadStart");
+  w.engine.RunFrames(3);
+  EXPECT_TRUE(MenuReference::IsShown(w.menus->Pause));
 }
 
 }  // namespace
