@@ -259,6 +259,12 @@ void KeyNavigation::OnInput() {
       } else if (select && current) {
         if (platform::SoundBase* sounds = platform::SoundBase::Instance.get()) sounds->PlayOneShot("click");
         current->Click();
+        // A bar's button used, the keys go back to the field or the map (to aim an armed
+        // booster, say).
+        if (onBar_ && !popup) {
+          onBar_ = false;
+          focus_.reset();
+        }
       }
     }
   } else {

@@ -15,7 +15,8 @@
 //   does. The keys are the pop-up's then: the field and the map see none of them.
 // - With no pop-up, Next and Previous put the mark on the bar of the screen (the top bar
 //   on the map, the pause button and boosters in play) and walk it; past either end the
-//   mark leaves the bar. While the mark is on a bar the keys are the bar's.
+//   mark leaves the bar, and so does Select once it pressed a bar button. While the mark
+//   is on a bar the keys are the bar's.
 // - On the map with the keys free, the arrows move a ring over the unlocked levels (up
 //   or right to the next level, down or left to the previous one; the first key puts it
 //   on the latest level reached) and the view follows; past the last open level Up scrolls

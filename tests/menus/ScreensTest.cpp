@@ -800,6 +800,12 @@ TEST(MenuKeys, ALevelIsStartedAndPlayedByKeys) {
   w.engine.RunFrames(12);
   w.engine.RunUntil([&] { return !w.lm->DragBlocked(); }, 20.f);
   EXPECT_EQ(w.lm->limit(), 19) << "the swap of (2,3) down was played";
+  // A booster armed from the bar by keys; the keys are the field's again to aim it.
+  Quillet::Scripts::Core::InitScript::Instance->BuyBoost(Quillet::Scripts::BoostType::Bomb, 0, 1);
+  for (const char* key : {"Tab", "Tab", "Tab", "Return"}) w.input->KeyTap(key).Wait(2);
+  w.engine.RunFrames(20);
+  ASSERT_EQ(w.lm->ActivatedBoost(), Quillet::Scripts::BoostType::Bomb);
+  EXPECT_FALSE(KeyNavigation::Instance().keysTaken());
   // A controller's Start pauses.
   w.input->KeyTap("PadStart");
   w.engine.RunFrames(3);
