@@ -170,8 +170,8 @@ void KeyNavigation::MapKeys() {
   Map::LevelsMap* map = Map::LevelsMap::_instance.get();
   if (!map || !map->gameObject().activeInHierarchy()) return;
   int step = 0;
-  if (Input::GetActionDown(NavAction::Up) || Input::GetActionDown(NavAction::Right)) step = 1;
-  if (Input::GetActionDown(NavAction::Down) || Input::GetActionDown(NavAction::Left)) step = -1;
+  if (Input::GetActionRepeat(NavAction::Up) || Input::GetActionRepeat(NavAction::Right)) step = 1;
+  if (Input::GetActionRepeat(NavAction::Down) || Input::GetActionRepeat(NavAction::Left)) step = -1;
   const bool select = Input::GetActionDown(NavAction::Select);
   if (step == 0 && !select) return;
   const int latest = std::max(1, map->GetLastestReachedLevel());
@@ -224,8 +224,9 @@ void KeyNavigation::OnInput() {
   if (Input::GetActionDown(NavAction::Pause) && !popup && state == GameState::Playing)
     MenuReference::ShowMenu(MenuReference::Get().Pause.get(), true);
 
-  const bool dirUp = Input::GetActionDown(NavAction::Up), dirDown = Input::GetActionDown(NavAction::Down),
-             dirLeft = Input::GetActionDown(NavAction::Left), dirRight = Input::GetActionDown(NavAction::Right);
+  // A held direction walks on.
+  const bool dirUp = Input::GetActionRepeat(NavAction::Up), dirDown = Input::GetActionRepeat(NavAction::Down),
+             dirLeft = Input::GetActionRepeat(NavAction::Left), dirRight = Input::GetActionRepeat(NavAction::Right);
   const bool next = Input::GetActionDown(NavAction::Next), prev = Input::GetActionDown(NavAction::Previous);
   const bool select = Input::GetActionDown(NavAction::Select);
   const bool anyKey = dirUp || dirDown || dirLeft || dirRight || next || prev || select;

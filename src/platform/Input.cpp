@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace platform {
 
@@ -341,6 +342,24 @@ bool ActionKeys(NavAction a, bool (*pressed)(KeyCode)) {
 bool Input::GetActionDown(NavAction a) {
   return ActionKeys(a, [](KeyCode k) { return Input::GetKeyDown(k); });
 }
+bool Input::GetKeyRepeat(KeyCode k) {
+  Input* in = CurrentInput();
+  if (!in || !ValidKey(k)) return false;
+  const size_t i = size_t(k);
+  if (in->keyDown_[i]) return true;
+  if (!in->keyHeld_[i]) return false;
+  // The number of repeats due by a time: none before the delay, then one per interval.
+  auto due = [&](double t) {
+    const double held = t - in->keySince_[i] - kRepeatDelay;
+    return held < 0 ? -1.0 : std::floor(held / kRepeatInterval);
+  };
+  return due(in->now_) > due(in->before_);
+}
+
+bool Input::GetActionRepeat(NavAction a) {
+  return ActionKeys(a, [](KeyCode k) { return Input::GetKeyRepeat(k); });
+}
+
 bool Input::GetActionUp(NavAction a) {
   return ActionKeys(a, [](KeyCode k) { return Input::GetKeyUp(k); });
 }
@@ -389,7 +408,10 @@ void Input::Apply(const InputEvent& e) {
   switch (e.type) {
     case T::KeyDown:
       if (!ValidKey(e.key)) return;
-      if (!keyHeld_[size_t(e.key)]) keyDown_[size_t(e.key)] = true;   // repeats while held are not presses
+      if (!keyHeld_[size_t(e.key)]) {   // repeats while held are not presses
+        keyDown_[size_t(e.key)] = true;
+        keySince_[size_t(e.key)] = now_;
+      }
       keyHeld_[size_t(e.key)] = true;
       return;
     case T::KeyUp:
@@ -454,6 +476,9 @@ void Input::OnInput() {
   if (Engine* eng = Engine::CurrentOrNull()) {
     clock.frame = eng->time().frameCount;
     clock.time = eng->time().time;
+    // Key repeats go by real time: a held arrow walks on under a stopped game too.
+    before_ = now_;
+    now_ = eng->time().unscaledTime;
   }
   events_.clear();
   queue_.Poll(clock, events_);

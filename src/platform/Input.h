@@ -196,6 +196,11 @@ class Input : public EngineModule {
   // A navigation action pressed this frame (see NavAction), or released this frame.
   static bool GetActionDown(NavAction action);
   static bool GetActionUp(NavAction action);
+  // Pressed this frame, or held long enough to repeat: after kRepeatDelay seconds of
+  // real time held, once every kRepeatInterval (a held arrow walks on).
+  static constexpr double kRepeatDelay = 0.4, kRepeatInterval = 0.1;
+  static bool GetKeyRepeat(KeyCode key);
+  static bool GetActionRepeat(NavAction action);
 
   // ---- Screen ----
   static Vector2Int screenSize();
@@ -225,6 +230,8 @@ class Input : public EngineModule {
   Vector2 mouse_{};
   std::array<bool, kMouseButtons> held_{}, down_{}, up_{};
   std::array<bool, size_t(KeyCode::Count)> keyHeld_{}, keyDown_{}, keyUp_{};
+  std::array<double, size_t(KeyCode::Count)> keySince_{};  // when each held key went down
+  double now_ = 0, before_ = 0;                            // real time of this and the last frame
   std::vector<Touch> touches_;
   int mouseFinger_ = -1;        // the finger that drives mouse button 0
   Vector2Int screen_{1080, 1920};

@@ -138,10 +138,12 @@ void SwapPicker::Keys() {
     cursorShown_ = false;
   }
   Vector2Int dir{};
-  if (Input::GetActionDown(NavAction::Up)) dir = {0, -1};
-  else if (Input::GetActionDown(NavAction::Down)) dir = {0, 1};
-  else if (Input::GetActionDown(NavAction::Left)) dir = {-1, 0};
-  else if (Input::GetActionDown(NavAction::Right)) dir = {1, 0};
+  // A held direction walks the cursor on; a swap takes a fresh press.
+  auto pressed = [&](NavAction a) { return HasSelection() ? Input::GetActionDown(a) : Input::GetActionRepeat(a); };
+  if (pressed(NavAction::Up)) dir = {0, -1};
+  else if (pressed(NavAction::Down)) dir = {0, 1};
+  else if (pressed(NavAction::Left)) dir = {-1, 0};
+  else if (pressed(NavAction::Right)) dir = {1, 0};
   const bool select = Input::GetActionDown(NavAction::Select);
   if (dir == Vector2Int{} && !select) return;
   // The first key shows the cursor where play is.

@@ -10,7 +10,7 @@
 // Keys and controller (Input's navigation actions): the first direction shows a cursor
 // on the field (a second, cooler ring), at the selected item or the middle of the field;
 // then each direction moves it one cell (over holes to the next cell, stopping at the
-// edge). Select on the cursor's item selects it (or clears the selection when it is the
+// edge; a held direction walks on). Select on the cursor's item selects it (or clears the selection when it is the
 // selected one; on a neighbour of the selected item it swaps the two); with an item
 // selected a direction swaps it with its neighbour that way, and the cursor follows.
 // With a bomb booster armed, Select fires it on the cursor's item, as a tap does.

@@ -121,4 +121,53 @@ TEST(InputKeys, NamesResolveToKeys) {
     EXPECT_EQ(KeyFromName(KeyName(KeyCode(k))), KeyCode(k)) << KeyName(KeyCode(k));
 }
 
+
+// A held arrow repeats in real time: the press, nothing until the delay, then one a
+// tenth of a second; released, nothing more. The actions name their keys.
+struct RepeatProbe : Component {
+  std::vector<int> frames;
+  int frame = 0;
+  void Update() override {
+    if (Input::GetActionRepeat(NavAction::Down)) frames.push_back(frame);
+    ++frame;
+  }
+};
+
+TEST_F(InputFixture, AHeldDirectionRepeatsAfterADelay) {
+  auto* repeats = engine.scene().CreateObject("repeats")->AddComponent<RepeatProbe>();
+  Script()->At(0).KeyDown("PadDown").At(60).KeyUp("PadDown");
+  engine.RunFrames(80);
+  const auto& f = repeats->frames;
+  ASSERT_FALSE(f.empty());
+  EXPECT_EQ(f.front(), 0) << "the press";
+  ASSERT_GE(f.size(), 2u);
+  // 0.4 s are 24 frames of 1/60 s: not a frame before, at most one after (rounding).
+  EXPECT_GE(f[1], 24);
+  EXPECT_LE(f[1], 25);
+  for (size_t i = 2; i < f.size(); ++i) EXPECT_NEAR(f[i] - f[i - 1], 6, 1) << "one a tenth of a second";
+  EXPECT_LT(f.back(), 60) << "none after the release";
+  EXPECT_GE(f.size(), 6u);
+}
+
+TEST(InputKeys, ActionsNameTheirKeys) {
+  struct Case {
+    std::vector<const char*> keys;
+    NavAction action;
+    bool pressed;
+  };
+  const Case cases[] = {{{"Space"}, NavAction::Select, true},       {{"Return"}, NavAction::Select, true},
+                        {{"PadA"}, NavAction::Select, true},        {{"PadB"}, NavAction::Back, true},
+                        {{"Escape"}, NavAction::Back, true},        {{"Tab"}, NavAction::Next, true},
+                        {{"LeftShift", "Tab"}, NavAction::Next, false}, {{"LeftShift", "Tab"}, NavAction::Previous, true},
+                        {{"PadStart"}, NavAction::Pause, true},     {{"W"}, NavAction::Up, false}};
+  for (const Case& c : cases) {
+    Engine engine;
+    auto s = std::make_shared<ScriptedInput>();
+    engine.Get<Input>().AddSource(s);
+    for (const char* k : c.keys) s->KeyDown(k);
+    engine.RunFrames(1);
+    EXPECT_EQ(Input::GetActionDown(c.action), c.pressed) << c.keys.back() << " action " << int(c.action);
+  }
+}
+
 }  // namespace
