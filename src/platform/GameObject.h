@@ -64,6 +64,11 @@ class Component : public Object {
   // The registered name of this component's class ("" when it was never registered).
   const std::string& typeName() const { return typeName_; }
 
+  // Which of the engine's drawables it is, so a renderer walking every component each
+  // frame needs no type casts to find them.
+  enum class Drawable : uint8_t { None, Sprite, Line, Label };
+  virtual Drawable drawable() const { return Drawable::None; }
+
  private:
   friend class GameObject;
   friend class Scene;

@@ -76,6 +76,7 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::ReleaseTextures() {
   pages_.clear();
+  spriteCache_.clear();
   text_.clear();
   prescaled_.clear();
   prescaledPixels_ = 0;
@@ -106,6 +107,16 @@ SDL_Texture* SdlRenderer::PrescaledTexture(const Sprite& sprite, int w, int h) {
   prescaledPixels_ += size_t(w) * size_t(h);
   copiesChanged_ = true;
   return p.tex.get();
+}
+
+const Sprite* SdlRenderer::LookupSprite(const std::string& name) {
+  // Every sprite is looked up twice a frame; a hash of its name beats the atlas's ordered
+  // table. The atlas never changes once made, so what is found stays valid.
+  auto it = spriteCache_.find(name);
+  if (it != spriteCache_.end()) return it->second;
+  const Sprite* sp = atlas().Lookup(name);
+  spriteCache_.emplace(name, sp);
+  return sp;
 }
 
 const Atlas& SdlRenderer::atlas() {
@@ -186,7 +197,7 @@ struct Signature {
 
 bool SdlRenderer::SpriteBox(const SpriteRenderer& r, SDL_Rect& box) {
   box = {0, 0, 0, 0};
-  const Sprite* sp = atlas().Lookup(r.sprite);
+  const Sprite* sp = LookupSprite(r.sprite);
   if (!sp) return true;  // drawn as nothing
   const Transform& tr = r.transform();
   const Vector3 pos = tr.position(), scale = tr.lossyScale();
@@ -264,7 +275,10 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
   const bool masked = mask_.has_value();
   for (Component* c : scene.FindObjectsOfType<Component>()) {
     if (!c->enabled()) continue;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+    const Component::Drawable kind = c->drawable();
+    if (kind == Component::Drawable::None) continue;
+    if (kind == Component::Drawable::Sprite) {
+      auto* s = static_cast<SpriteRenderer*>(c);
       if (!s->visible()) continue;
       Clip clip = Clip::None;
       if (masked) {
@@ -274,10 +288,12 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
           clip = Clip::Outside;
       }
       items.push_back({s->sortKey(), seq++, kSprite, clip, c});
-    } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
+    } else if (kind == Component::Drawable::Line) {
+      auto* l = static_cast<LineRenderer*>(c);
       if (l->points.size() < 2 || l->color.a <= 0 || l->width <= 0) continue;
       items.push_back({l->sortKey(), seq++, kLine, masked && !maskLayer_.empty() && l->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, c});
-    } else if (auto* t = dynamic_cast<TextLabel*>(c)) {
+    } else {
+      auto* t = static_cast<TextLabel*>(c);
       if (t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) continue;
       items.push_back({t->sortKey(), seq++, kLabel, masked && !maskLayer_.empty() && t->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, c});
     }
@@ -457,7 +473,7 @@ template <class F> void SdlRenderer::WithClip(Clip clip, F&& draw) {
 // ---- Sprites -------------------------------------------------------------------------------
 
 void SdlRenderer::DrawSprite(const SpriteRenderer& r, Clip clip) {
-  const Sprite* sp = atlas().Lookup(r.sprite);
+  const Sprite* sp = LookupSprite(r.sprite);
   if (!sp) {
     if (missing_.insert(r.sprite).second)
       Log::Warn("renderer: no sprite named '{}' in the atlas (on '{}'); it is not drawn", r.sprite, r.gameObject().name);

@@ -52,6 +52,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -184,6 +185,7 @@ class SdlRenderer {
   void SetClip(const SDL_Rect* r);
   SDL_Texture* PageTexture(int page);
   const Atlas& atlas();
+  const Sprite* LookupSprite(const std::string& name);
   std::optional<uint64_t> drawnSignature_;
   SDL_Texture* PrescaledTexture(const Sprite& sprite, int w, int h);
   TTF_Font* Font(int px, int outline);
@@ -206,6 +208,7 @@ class SdlRenderer {
   std::map<FitKey, FitEntry> fits_;
   std::vector<DrawnText> drawnTexts_;
   std::set<std::string, std::less<>> missing_;
+  std::unordered_map<std::string, const Sprite*> spriteCache_;
   std::optional<Rect> mask_;
   std::string maskLayer_;
   bool maskFromScene_ = true;
