@@ -5,6 +5,7 @@
 #include "TurnFixture.h"
 
 #include "level/AnimationCurve.h"
+#include "turn/LevelScreens.h"
 #include "platform/Tween.h"
 
 #include <nlohmann/json.hpp>
@@ -436,6 +437,40 @@ TEST(FallingCurve, AcceleratesOverTheFirstSecondAndIsLoadedByTheController) {
   EXPECT_TRUE(bad.empty());
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_EQ(errs.all()[0].field, "keys[1].time");
+}
+
+}  // namespace
+}  // namespace turn_test
+
+namespace turn_test {
+namespace {
+
+TEST(LevelStart, AWindowThatChangesShapeInPlayFitsTheFieldAgain) {
+  std::vector<std::string> nine;  // 9 x 9 without a line: neighbours differ by 1 across, 2 down
+  for (int r = 0; r < 9; ++r) {
+    std::string row;
+    for (int c = 0; c < 9; ++c) row += (c ? " " : "") + std::to_string((c + 2 * r) % 5);
+    nine.push_back(row);
+  }
+  TurnWorld w;
+  w.Field(Presets(nine));
+  ASSERT_TRUE(w.Start(3));
+  struct Shape {
+    int w, h;
+  };
+  for (Shape s : {Shape{443, 960}, Shape{960, 540}, Shape{540, 960}}) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    platform::Camera::SetScreenSize(s.w, s.h);
+    w.engine.RunFrames(1);
+    EXPECT_FLOAT_EQ(w.camera->orthographicSize, w.lm->CameraSizeFor(*w.field()));
+    // The whole field shows with the bars' share of the view left at its edges.
+    const auto m = Quillet::Scripts::Core::screens::PlayMargins(w.camera->aspect());
+    const platform::Rect view = w.camera->WorldRect();
+    const float fieldW = 9 * w.field()->squareWidth, fieldH = 9 * w.field()->squareHeight;
+    EXPECT_LE(fieldW, view.width * (1 - 2 * m.side) + 1e-3f);
+    EXPECT_LE(fieldH, view.height * (1 - m.top - m.bottom) + 1e-3f);
+  }
+  platform::Camera::SetScreenSize(720, 1280);
 }
 
 }  // namespace
