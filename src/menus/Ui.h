@@ -3,11 +3,12 @@
 // A small interface toolkit on scene objects: panels, images, labels, buttons and
 // toggles drawn in world space on the "UI" sorting layer.
 //
-// Layout happens in a fixed design space: a view 2 * kDesignHalfHeight units tall
-// (portrait 9:16 is about 5.96 units wide), centred on (0, 0). UiCanvas (put on the menus'
-// root "CanvasGlobal" by Ui::Canvas()) follows the main camera every frame and scales the
-// design space to the camera's view, so screens keep their place and size whatever the
-// camera does (the level moves and zooms it onto the field).
+// Layout happens in a fixed design space: a box 2 * kDesignHalfHeight units tall and
+// 2 * kDesignHalfWidth wide (9:16), centred on (0, 0). UiCanvas (put on the menus' root
+// "CanvasGlobal" by Ui::Canvas()) follows the main camera every frame and scales the whole
+// box into the camera's safe area, whatever the screen's shape, so screens keep their
+// place and size whatever the camera does (the level moves and zooms it onto the field);
+// Anchor keeps the bars at the safe area's edges beyond the box.
 //
 // Pointer: the UiPointer engine module samples the pointer right after Input, before any
 // Update. A press that lands on an active button (or on a panel that blocks the pointer)
