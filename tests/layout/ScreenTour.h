@@ -49,10 +49,12 @@ struct Shape {
   std::string name;   // "443x960", "443x960-notch"
 };
 
-// The shapes every screen must fit: a tall phone (about 9:19.5), the 9:16 phone, a 3:4
-// tablet and a landscape window; and the tall phone with a notch and a gesture bar.
+// The shapes every screen must fit: the tallest phone (9:21), a tall phone (about 9:19.5),
+// the 9:16 phone, a 3:4 tablet and a landscape window; and the tall phone with a notch and
+// a gesture bar.
 inline std::vector<Shape> Shapes() {
-  return {{443, 960, {}, "443x960"},
+  return {{411, 960, {}, "411x960"},
+          {443, 960, {}, "443x960"},
           {540, 960, {}, "540x960"},
           {768, 1024, {}, "768x1024"},
           {960, 540, {}, "960x540"},
