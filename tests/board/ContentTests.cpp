@@ -1,5 +1,5 @@
-// The shipped cell, block and item templates, the pool settings, and the board levels
-// (6 to 10) built headless as the game builds them.
+// The shipped cell, block and item templates, the pool settings, and every shipped level
+// built headless as the game builds them.
 #include "BoardFixture.h"
 
 #include "level/ContentCheck.h"
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -100,27 +101,32 @@ TEST(ShippedContent, PoolSettingsPassTheContentCheck) {
   EXPECT_GE(settings->itemsToPool.size(), 11u);
 }
 
-TEST(ShippedContent, BoardLevelsBuildWithEveryCellFedAndNoReadyMatch) {
+TEST(ShippedContent, EveryLevelBuildsWithEveryCellFedAndNoReadyMatch) {
   platform::Resources::SetRoot(GD_CONTENT_DIR);
   auto catalogue = Quillet::Scripts::TargetScripts::TargetSystem::TargetEditorScriptable::Load();
   ASSERT_NE(catalogue, nullptr);
-  struct Expect { int level; size_t fields; bool holes, walls, sideways, teleports, spirals; };
-  const Expect levels[] = {{6, 1, true, false, false, false, false},
-                           {7, 1, true, true, true, false, false},
-                           {8, 1, true, false, false, true, false},
-                           {9, 3, true, false, true, true, false},
-                           {10, 1, true, false, false, false, true}};
-  for (const Expect& want : levels) {
-    const std::string path = "Levels/Level_" + std::to_string(want.level);
+  // The board features of the levels that teach them (and of one that mixes them).
+  struct Expect { size_t fields; bool holes, walls, sideways, teleports, spirals; };
+  const std::map<int, Expect> features{{3, {1, true, false, false, false, false}},
+                                       {11, {1, true, true, true, false, false}},
+                                       {12, {1, true, false, false, true, false}},
+                                       {14, {1, true, false, false, false, false}},
+                                       {15, {1, false, false, false, false, true}},
+                                       {17, {1, true, false, false, true, false}},
+                                       {20, {1, true, false, false, false, true}},
+                                       {21, {2, true, false, true, true, false}}};
+  int level = 1;
+  for (;; ++level) {
+    const std::string path = "Levels/Level_" + std::to_string(level);
+    if (!std::filesystem::exists(std::filesystem::path(GD_CONTENT_DIR) / (path + ".json"))) break;
     platform::ContentErrors errs;
     auto j = platform::Resources::LoadJson(path, &errs);
     ASSERT_TRUE(j.has_value()) << path;
-    auto record = Quillet::Scripts::Level::Format::ReadLevel(*j, {path + ".json", "", want.level, catalogue.get()}, errs);
+    auto record = Quillet::Scripts::Level::Format::ReadLevel(*j, {path + ".json", "", level, catalogue.get()}, errs);
     ASSERT_TRUE(record.has_value()) << path;
-    ASSERT_EQ(record->fields.size(), want.fields) << path;
     bool holes = false, walls = false, sideways = false, teleports = false, spirals = false;
     for (const FieldData& data : record->fields) {
-      BoardWorld world(uint64_t(want.level));
+      BoardWorld world(static_cast<uint64_t>(level));
       world.level->colorLimit = record->colorLimit;
       world.level->enableMarmalade = record->enableMarmalade;
       FieldBoard* f = world.Build(data, false);
@@ -149,12 +155,16 @@ TEST(ShippedContent, BoardLevelsBuildWithEveryCellFedAndNoReadyMatch) {
         EXPECT_EQ(f->GetItemsByType(ItemsTypes::MARMALADE).size(), 2u) << path;
       }
     }
-    EXPECT_EQ(holes, want.holes) << path;
-    EXPECT_EQ(walls, want.walls) << path;
-    EXPECT_EQ(sideways, want.sideways) << path;
-    EXPECT_EQ(teleports, want.teleports) << path;
-    EXPECT_EQ(spirals, want.spirals) << path;
+    auto want = features.find(level);
+    if (want == features.end()) continue;
+    EXPECT_EQ(record->fields.size(), want->second.fields) << path;
+    EXPECT_EQ(holes, want->second.holes) << path;
+    EXPECT_EQ(walls, want->second.walls) << path;
+    EXPECT_EQ(sideways, want->second.sideways) << path;
+    EXPECT_EQ(teleports, want->second.teleports) << path;
+    EXPECT_EQ(spirals, want->second.spirals) << path;
   }
+  EXPECT_GT(level, features.rbegin()->first) << "every level of the table is shipped";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The golden record: every shipped level played by the bot on five seeds, and every
+// The golden record: every shipped level played by the bot on a few seeds, and every
 // shipped scenario, must print the same replay lines as the files kept beside this test.
 // A change of play that is meant (a rule mended) writes the record again with
 // scripts/golden.sh and says so in its commit.

@@ -69,8 +69,8 @@ TEST_P(ShippedLevel, TheBotClearsTheBlocksAndWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel,
-                         ::testing::Values(ShippedCase{7, 1, "SolidBlock", 8}, ShippedCase{8, 11, "SugarSquare", 14},
-                                           ShippedCase{10, 2, "WireBlock", 5}),
+                         ::testing::Values(ShippedCase{11, 1, "SolidBlock", 8}, ShippedCase{17, 11, "SugarSquare", 14},
+                                           ShippedCase{20, 2, "WireBlock", 13}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 }  // namespace

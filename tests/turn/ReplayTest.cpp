@@ -187,7 +187,7 @@ TEST(Replay, TheBotPlaysAShippedScoreLevelToItsEnd) {
   const fs::path dir = fs::temp_directory_path() / ("gd-replay-bot-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path scenario = dir / "scenario.json";
-  std::ofstream(scenario) << R"({"levelNum": 6, "seed": 1, "moves": "bot"})";
+  std::ofstream(scenario) << R"({"levelNum": 14, "seed": 1, "moves": "bot"})";
   int status = -1;
   const std::string out = ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                          scenario.string() + " 2>/dev/null",
@@ -243,7 +243,7 @@ TEST(Replay, AGoldLevelOfEachShapeIsWonOnlyOnceItsPieceIsReleased) {
 // five more seconds, so the seconds left rise between two settled turns.
 TEST(Replay, ATimeLevelsLimitRisesWhenATimeBonusIsCollected) {
   const fs::path scenario = fs::temp_directory_path() / ("gd-replay-time-" + std::to_string(::getpid()) + ".json");
-  std::ofstream(scenario) << R"({"levelNum": 2, "seed": 1, "moves": "bot", "botMoves": 12})";
+  std::ofstream(scenario) << R"({"levelNum": 6, "seed": 1, "moves": "bot", "botMoves": 12})";
   int status = -1;
   const auto lines = Lines(ProgramOutput(std::string(GD_GAME_BINARY) + " --content " + GD_CONTENT_DIR + " replay " +
                                           scenario.string() + " 2>/dev/null",
