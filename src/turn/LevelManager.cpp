@@ -694,7 +694,9 @@ void LevelManager::StartTimeTicker() {
 
 Routine LevelManager::TimeTicker() {
   while (GameStatus != GameState::Map) {
-    if (GameStatus == GameState::Playing && levelData && levelData->limitType == LIMIT::TIME) {
+    // Once the target is reached the seconds left are being turned into bonuses: the
+    // clock stops, and the conversion decides the level.
+    if (GameStatus == GameState::Playing && levelData && levelData->limitType == LIMIT::TIME && !IsAfterTargetReached) {
       levelData->limit -= 1;
       if (!DragBlocked()) CheckWinLose();
     }
@@ -707,13 +709,17 @@ Routine LevelManager::TimeTicker() {
 void LevelManager::CheckWinLose() {
   if (!levelData || !levelData->targetObject) return;
   auto& target = *levelData->targetObject;
-  if (levelData->limit > 0 || IsAfterTargetReached) {
+  // The limit left is being converted (the target was reached): that routine makes the
+  // decision when it is done. Starting it again from a settled turn of its own bonus
+  // firing, or from a tick, would convert and fire again and again.
+  if (IsAfterTargetReached) return;
+  if (levelData->limit > 0) {
     if (target.IsTotalTargetReached()) StartRoutine(LimitMoreCheck(true, false, true), "LimitMoreCheck");
     else if (target.IsTargetReachedSublevel()) gameStatus(GameState::ChangeSubLevel);
     // With moves left and the target still open, only a bomb that ran out ends the level
     // (CheckWinORlose would reach it only with neither a win nor a loss, which never
     // happens once the limit has run out).
-    else if (!IsAfterTargetReached) CheckWinORlose(false, false);
+    else CheckWinORlose(false, false);
     return;
   }
   levelData->limit = 0;

@@ -325,6 +325,44 @@ TEST(WinLose, TargetReachedWithTooLowAScoreLoses) {
   EXPECT_TRUE(w.RunUntilState(GameState::PreFailed, 10.f));
 }
 
+// Reaching the target converts what is left of the limit once: neither the time level's
+// ticker nor the turn ends of the conversion's own bonus firing start it again, and the
+// level is won once.
+TEST(WinLose, TheRemainingLimitIsConvertedOnceAndTheLevelIsWonOnce) {
+  for (LIMIT kind : {LIMIT::MOVES, LIMIT::TIME}) {
+    SCOPED_TRACE(ToString(kind));
+    TurnWorld w;
+    w.stored->limitType = kind;
+    w.stored->limit = 40;
+    w.Field(Presets(kColours));
+    ASSERT_TRUE(w.Start());
+    int won = 0;
+    platform::Subscription<> win(LevelManager::OnWin, [&] { ++won; });
+    const int limit = w.lm->limit();
+    LevelManager::Score = 0;
+    TurnTarget::remaining() = 0;
+    w.lm->CheckWinLose();
+    ASSERT_TRUE(w.lm->IsAfterTargetReached);
+    // The decision may come again (a tick, a settled turn) while the conversion runs.
+    for (int i = 0; i < 40 && w.lm->gameStatus() == GameState::Playing; ++i) {
+      w.engine.RunSeconds(0.25f);
+      if (w.lm->gameStatus() == GameState::Playing) w.lm->CheckWinLose();
+    }
+    for (int i = 0; i < 200 && w.lm->gameStatus() != GameState::Win; ++i) {
+      w.engine.RunSeconds(0.1f);
+    }
+    EXPECT_EQ(w.lm->gameStatus(), GameState::Win);
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(w.lm->limit(), 0) << "converted, never counted below 0";
+    if (kind == LIMIT::TIME) {
+      // 30 points a second left, once: the conversion's five bonuses add at most a few
+      // hundred more on this small field.
+      EXPECT_GE(LevelManager::Score, limit * 30);
+      EXPECT_LT(LevelManager::Score, 2 * limit * 30);
+    }
+  }
+}
+
 TEST(WinLose, ABombRunOutFailsOnlyWhenNotLostAnyway) {
   TurnWorld w;
   w.Field(Presets(kColours));
