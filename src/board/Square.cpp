@@ -390,8 +390,12 @@ Item* Square::GenItem(bool falling, ItemsTypes itemType, int color) {
     obj->transform().SetPosition({behind.x, behind.y, kItemZ});
     it->JustCreatedItem(true);
   }
+  // A falling refill leaves the cell to an item above that will fall into it. An item made
+  // in place (a monster replacing the item on its generator) takes the cell at once:
+  // left off it, it would stand there unseen by the field while the item above fell in.
   const GameState state = State();
-  if (!((state == GameState::Tutorial || state == GameState::Playing) && IsHaveFallingItemsAbove())) SetItem(it);
+  if (!falling || !((state == GameState::Tutorial || state == GameState::Playing) && IsHaveFallingItemsAbove()))
+    SetItem(it);
   if (FallingLog()) {
     const Vector3 p = obj->transform().position();
     platform::DebugLogKeeper::Log(platform::DebugLogKind::Falling,

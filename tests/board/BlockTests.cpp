@@ -180,6 +180,32 @@ TEST(Refill, UpstreamQueriesOfACell) {
   EXPECT_FALSE(bottom->AnyFallingItemsInSeq(f->GetSquare(0, 1)->item->color() == 0 ? 1 : 0));
 }
 
+// In play as at the start: a monster made on a generator with a resting item above it
+// takes the generator's cell at once (only a falling refill leaves a cell to the item
+// above), so the field counts it and the item above stays where it is.
+TEST(Monsters, AMonsterIsMadeOnItsGeneratorEvenInPlayWithAnItemAbove) {
+  for (GameState state : {GameState::PrepareGame, GameState::Playing}) {
+    SCOPED_TRACE(int(state));
+    BoardWorld world;
+    FieldBoard* f = world.Build({"^", ".", "M", "."});
+    world.lm->GameStatus = state;
+    Square* gen = f->GetSquare(0, 2);
+    Item* above = f->GetSquare(0, 1)->item;
+    ASSERT_NE(above, nullptr);
+    gen->CreateItem(ItemsTypes::Monster);
+    ASSERT_NE(gen->item, nullptr);
+    EXPECT_EQ(gen->item->currentType, ItemsTypes::Monster);
+    EXPECT_EQ(gen->item->square, gen);
+    EXPECT_EQ(f->GetItemsByType(ItemsTypes::Monster).size(), 1u);
+    world.engine.RunSeconds(1.f);
+    EXPECT_EQ(f->GetSquare(0, 1)->item, above) << "nothing fell into the generator";
+    EXPECT_EQ(f->GetItemsByType(ItemsTypes::Monster).size(), 1u);
+    // A match on the generator leaves it there to make the next monster.
+    gen->DestroyBlock();
+    EXPECT_EQ(gen->type, SquareTypes::MonsterGenerator);
+  }
+}
+
 TEST(Monsters, AMonsterMovesDownOnceWhileItemsStandAboveIt) {
   BoardWorld world;
   FieldBoard* f = world.Build({".", "M", ".", "."});
