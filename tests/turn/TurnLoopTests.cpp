@@ -63,6 +63,28 @@ TEST(Move, AnAcceptedMatchOfThreeScoresCostsAMoveAndEndsTheTurn) {
                                                           "3 4 1 1 2"}));
 }
 
+// A turn end that comes while a swap is still moving (the last turn's ended late) lets a
+// thriving block grow over one of the swap's matched items, which is destroyed for good:
+// the swap still takes the other two and nothing touches the one that is gone.
+TEST(Move, AMatchedItemATurnEndTakesDuringTheSwapIsLeftOut) {
+  TurnWorld w;
+  std::vector<std::string> rows = Presets(kColours, false);
+  rows[4] = "T .4 .0 .1 .2";  // a thriving block under (0, 3), which is in the swap's line
+  w.Field(rows);
+  ASSERT_TRUE(w.Start());
+  Item* grownOver = w.At(0, 3);
+  ASSERT_NE(grownOver, nullptr);
+  const int ends = w.turnEnds;
+  ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
+  w.engine.RunSeconds(0.05f);
+  LevelManager::OnTurnEnd.Raise();
+  EXPECT_EQ(w.field()->GetSquare(0, 3)->type, SquareTypes::ThrivingBlock) << "the block grew over the matched item";
+  ASSERT_TRUE(w.engine.RunUntil([&] { return w.turnEnds > ends + 1; }, 30.f));
+  // The two items left of the line (10 each) and the new block beside them (100).
+  EXPECT_EQ(LevelManager::Score, 120);
+  EXPECT_EQ(w.lm->moveID, 1);
+}
+
 TEST(Move, CascadesResolveAndTheFieldRefills) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     TurnWorld w(seed);
