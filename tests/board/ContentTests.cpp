@@ -151,9 +151,11 @@ TEST(ShippedContent, EveryLevelBuildsWithEveryCellFedAndNoReadyMatch) {
         teleports |= s->teleportDestination != nullptr;
         spirals |= s->item && s->item->currentType == ItemsTypes::SPIRAL;
       }
-      if (record->enableMarmalade) {
-        EXPECT_EQ(f->GetItemsByType(ItemsTypes::MARMALADE).size(), 2u) << path;
-      }
+      size_t presetMarmalades = 0;
+      for (const auto& cell : data.levelSquares)
+        presetMarmalades += cell.item && cell.item->ItemType == ItemsTypes::MARMALADE;
+      EXPECT_EQ(f->GetItemsByType(ItemsTypes::MARMALADE).size(), presetMarmalades + (record->enableMarmalade ? 2 : 0))
+          << path << ": the level's marmalades are its presets and the two it starts with";
     }
     auto want = features.find(level);
     if (want == features.end()) continue;
