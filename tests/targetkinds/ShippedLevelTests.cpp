@@ -70,7 +70,7 @@ TEST_P(ShippedLevel, TheBotClearsTheBlocksAndWins) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel,
                          ::testing::Values(ShippedCase{11, 1, "SolidBlock", 8}, ShippedCase{17, 11, "SugarSquare", 14},
-                                           ShippedCase{20, 2, "WireBlock", 13}),
+                                           ShippedCase{20, 1, "WireBlock", 13}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 }  // namespace
