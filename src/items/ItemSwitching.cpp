@@ -261,7 +261,19 @@ static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::R
                                            SwapSide otherSide, std::vector<Combine> combines2,
                                            std::vector<platform::Ref<Item>> lined, bool callCheck) {
   if (self && other) self->BonusesAnimation(self.get(), other.get());
-  if (turn::StopFall()) co_await platform::While{[] { return turn::StopFall(); }};
+  // The combination waits for the fall blockers of those still playing, not for the one
+  // it has just put on its own item (that one goes only with the item): waiting for it
+  // would hold the swap until the blocker's guard gives up.
+  auto othersBlock = [self] { return turn::StopFallByOthers(self.get()); };
+  if (othersBlock()) co_await platform::While{othersBlock};
+  // Two bonuses swapped fire each other. One made by the last turn may still carry the
+  // protection from the combination that made it; that protects it from its own cascade,
+  // not from the player's next swap, which would otherwise leave it standing with its
+  // fall blocker holding every fall.
+  if (callCheck && self && other && self->currentType != ItemsTypes::NONE && other->currentType != ItemsTypes::NONE) {
+    self->dontDestroyForThisCombine = false;
+    other->dontDestroyForThisCombine = false;
+  }
   if (callCheck && self && other) self->Check(self.get(), other.get());
   auto* lm = turn::Controller();
   for (const Combine& c : combines2) {

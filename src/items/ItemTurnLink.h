@@ -34,6 +34,8 @@ void CheckStars();
 // Fall speed (world units per second is twice this) at t seconds since a fall began.
 float FallSpeed(float t);
 bool StopFall();
+// Whether a fall blocker other than the one on `item` is holding the falls.
+bool StopFallByOthers(const Item* item);
 float WaitAfterFall();
 // Hands the items to the destroying pipeline; done() turns true when it has finished
 // with them (at once when there is no pipeline: the items are destroyed directly).

@@ -2,6 +2,7 @@
 
 #include "board/FieldBoard.h"
 #include "board/Square.h"
+#include "items/GameBlocker.h"
 #include "items/Item.h"
 #include "turn/DestroyingPipeline.h"
 #include "level/LevelData.h"
@@ -9,6 +10,8 @@
 #include "turn/Waits.h"
 #include "platform/Audio.h"
 #include "platform/DebugLogKeeper.h"
+
+#include <algorithm>
 #include "level/Target.h"
 
 namespace Quillet::Scripts::Items::turn {
@@ -69,6 +72,13 @@ float FallSpeed(float t) {
 bool StopFall() {
   LevelManager* lm = Controller();
   return lm && lm->StopFall();
+}
+
+bool StopFallByOthers(const Item* item) {
+  LevelManager* lm = Controller();
+  if (!lm) return false;
+  return std::any_of(lm->_stopFall.begin(), lm->_stopFall.end(),
+                     [item](const GameBlocker* b) { return b && (!item || &b->gameObject() != &item->gameObject()); });
 }
 
 float WaitAfterFall() {

@@ -3,6 +3,7 @@
 // wait objects.
 #include "TurnFixture.h"
 
+#include "items/GameBlocker.h"
 #include "turn/DestroyingPipeline.h"
 #include "turn/Waits.h"
 
@@ -83,6 +84,45 @@ TEST(Move, AMatchedItemATurnEndTakesDuringTheSwapIsLeftOut) {
   // The two items left of the line (10 each) and the new block beside them (100).
   EXPECT_EQ(LevelManager::Score, 120);
   EXPECT_EQ(w.lm->moveID, 1);
+}
+
+// Two striped items swapped fire each other at once: while another combination still
+// holds the falls the swap waits for that one (not for the blocker it puts on its own
+// item), and a bonus still protected by the combination that made it is not protected
+// from the player's swap. Either way falls are not held until a blocker's 2 s guard.
+TEST(Move, TwoSwappedBonusesFireWithoutWaitingForTheirOwnBlocker) {
+  for (bool otherBlocker : {true, false}) {
+    SCOPED_TRACE(otherBlocker ? "another blocker stands" : "the bonuses are protected");
+    TurnWorld w;
+    std::vector<std::string> rows = Presets(kColours, false);
+    rows[3] = ".0 .0 .1h .2 .3";
+    rows[4] = ".3 .4 .0h .1 .2";
+    w.Field(rows);
+    ASSERT_TRUE(w.Start());
+    Item* dragged = w.At(2, 3);
+    Item* switched = w.At(2, 4);
+    ASSERT_TRUE(dragged && switched);
+    ASSERT_EQ(dragged->currentType, ItemsTypes::HORIZONTAL_STRIPED);
+    Quillet::Scripts::Items::GameBlocker* other = nullptr;
+    if (otherBlocker) {
+      other = w.At(4, 0)->gameObject().AddComponent<Quillet::Scripts::Items::GameBlocker>();
+      w.engine.RunFrames(2);
+      ASSERT_TRUE(w.lm->StopFall());
+    } else {
+      dragged->dontDestroyForThisCombine = true;
+      switched->dontDestroyForThisCombine = true;
+    }
+    ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
+    if (other) {
+      w.engine.RunSeconds(0.6f);
+      EXPECT_TRUE(dragged->gameObject().activeInHierarchy()) << "held while the other blocker stands";
+      platform::Destroy(other);
+    }
+    w.engine.RunSeconds(0.8f);
+    EXPECT_FALSE(dragged->gameObject().activeInHierarchy() && dragged->currentType == ItemsTypes::HORIZONTAL_STRIPED)
+        << "fired";
+    EXPECT_FALSE(w.lm->StopFall());
+  }
 }
 
 TEST(Move, CascadesResolveAndTheFieldRefills) {
