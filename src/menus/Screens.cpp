@@ -4,6 +4,7 @@
 #include "menus/Navigation.h"
 #include "turn/SwapPicker.h"
 #include "menus/FloatingScores.h"
+#include "menus/PopupMotion.h"
 
 #include "level/LevelData.h"
 #include "economy/StoredValues.h"
@@ -1392,6 +1393,12 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
   if (!scene.Find("FloatingScores", true)) scene.CreateObject("FloatingScores")->AddComponent<FloatingScores>();
   BuildSettingsScreens(scene);
   BuildTutorialScreen(scene, *set);
+  // Every pop-up opens and closes with its motion (not the banners, bars or busy indicator).
+  for (GameObject* popup : {r.MenuPlay.get(), r.MenuComplete.get(), r.MenuFailed.get(), r.PreFailedMenu.get(),
+                            r.Pause.get(), r.Settings.get(), r.LifeShop.get(), r.GemsShop.get(), r.Daily.get(),
+                            r.Reward.get(), r.CloudPrefs.get(), set->boostShop.get(), set->confirm.get(),
+                            set->wheel.get(), set->exitPanel.get()})
+    if (popup && !popup->GetComponent<PopupMotion>()) popup->AddComponent<PopupMotion>();
   PauseScreen::ApplyAudioSettings();
   return *set;
 }
