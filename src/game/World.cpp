@@ -15,6 +15,7 @@
 #include "menus/Ui.h"
 #include "online/InitGoogleService.h"
 #include "platform/OnlineServices.h"
+#include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -43,14 +44,27 @@ class LevelStartInsteadOfMap : public platform::Component {
   }
 };
 
-// Starts the music once the scene runs; the "Music" group's volume (the player's
-// setting) mutes it.
+// The map's tune on the map and the play tune in play, each looped; the "Music" group's
+// volume (the player's setting) mutes them. A tune already playing goes on as it is.
 class MusicPlayer : public platform::Component {
  public:
-  void Start() override {
-    if (platform::SoundBase* table = platform::SoundBase::Instance.get())
-      if (const platform::AudioClip* clip = table->FindClip(kMusicClip)) platform::Audio::Instance().PlayMusic(*clip, true);
+  void Awake() override {
+    map_ = platform::Subscription<>(LevelManager::OnMapState, [this] { Play(kMusicClip); });
+    game_ = platform::Subscription<>(LevelManager::OnEnterGame, [this] { Play(kGameMusicClip); });
   }
+  void Start() override { Play(LevelManager::GetGameStatus() == GameState::Map ? kMusicClip : kGameMusicClip); }
+
+ private:
+  void Play(const char* name) {
+    if (playing_ == name) return;
+    if (platform::SoundBase* table = platform::SoundBase::Instance.get())
+      if (const platform::AudioClip* clip = table->FindClip(name)) {
+        platform::Audio::Instance().PlayMusic(*clip, true);
+        playing_ = name;
+      }
+  }
+  std::string playing_;
+  platform::Subscription<> map_, game_;
 };
 
 }  // namespace

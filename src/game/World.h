@@ -79,8 +79,10 @@ struct WorldOptions {
   static WorldOptions Bare();
 };
 
-// The clip the world starts as music (looped, in the "Music" group).
+// The music the world plays (looped, in the "Music" group): one tune on the map, another
+// in play.
 inline constexpr const char* kMusicClip = "music";
+inline constexpr const char* kGameMusicClip = "musicGame";
 
 class World {
  public:

@@ -419,7 +419,9 @@ Track LowLimit(float len) {
   return t;
 }
 
-// The music: a calm loop of four bars (I, vi, IV, V in C at 75 beats a minute), a plucked
+constexpr float kMusicPeak = 0.3f;
+
+// The music on the map: a calm loop of four bars (I, vi, IV, V in C at 75 beats a minute), a plucked
 // arpeggio in eighths over a soft bass on every beat. It starts and ends at silence, so
 // the loop point does not click.
 Track Music(float len) {
@@ -436,7 +438,29 @@ Track Music(float len) {
       t.Mix(Pluck(beat, Note(chords[bar][order[e]]), 0.006f, 0.25f), at + float(e) * beat / 2, 0.25f);
   }
   t.Echo(0.2f, 0.25f, 0.2f);
-  t.Finish(0.5f, 0.01f, 0.3f);
+  // Quiet under the effects: it is heard all the time, they only now and then.
+  t.Finish(kMusicPeak, 0.01f, 0.3f);
+  return t;
+}
+
+// The music in play: a little livelier than the map's, four bars (vi, IV, I, V in C at 96
+// beats a minute), a plucked arpeggio in eighths that climbs and falls, a soft bass on
+// the beats and a bell on the last off-beat of each bar.
+Track MusicGame(float len) {
+  Track t(len);
+  const float beat = 0.625f;
+  const float chords[4][4] = {{0, 3, 7, 12}, {-4, 0, 3, 8}, {-9, -5, -2, 3}, {-2, 2, 5, 10}};
+  const int order[8] = {0, 1, 2, 3, 2, 3, 1, 2};
+  for (int bar = 0; bar < 4; ++bar) {
+    const float at = float(bar) * 4 * beat;
+    for (int b = 0; b < 4; ++b)
+      t.Mix(Pluck(beat, Note(chords[bar][0] - 24), 0.01f, 0.3f), at + float(b) * beat, b % 2 == 0 ? 0.45f : 0.3f);
+    for (int e = 0; e < 8; ++e)
+      t.Mix(Pluck(beat, Note(chords[bar][order[e]]), 0.005f, 0.18f), at + float(e) * beat / 2, 0.22f);
+    t.Mix(Bell(beat, Note(chords[bar][3] + 12), 0.2f, 3.f, 1.2f), at + 3.5f * beat, 0.08f);
+  }
+  t.Echo(0.15f, 0.2f, 0.18f);
+  t.Finish(kMusicPeak, 0.01f, 0.25f);
   return t;
 }
 
@@ -468,7 +492,8 @@ const std::vector<Entry>& Entries() {
       {{"block_destroy", 0.36f, "", "a block on a square breaks"}, BlockDestroy},
       {{"swish", 0.26f, "", "two items swap"}, Swish},
       {{"lowLimit", 0.45f, "", "moves or seconds run low"}, LowLimit},
-      {{"music", 12.8f, "", "the music, looped"}, Music},
+      {{"music", 12.8f, "", "the music on the map, looped"}, Music},
+      {{"musicGame", 10.f, "", "the music in play, looped"}, MusicGame},
   };
   return entries;
 }

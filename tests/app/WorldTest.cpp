@@ -189,17 +189,17 @@ TEST(WindowWorld, TheWindowPlaysTheBoardsOfTheReplayAndSoundsThroughItsBackend) 
   }
 
   std::map<std::string, int> plays;
-  int music = 0;
+  std::vector<std::string> music;
   std::ifstream in(audio);
   for (std::string what, clip, rest; in >> what >> clip;) {
     if (what == "music") {
-      music += clip == "music";
+      music.push_back(clip);
     } else {
       std::getline(in, rest);
       ++plays[clip];
     }
   }
-  EXPECT_EQ(music, 1) << "the music starts once";
+  EXPECT_EQ(music, (std::vector<std::string>{"music", "musicGame"})) << "the map's tune, then the play tune, once each";
   EXPECT_EQ(plays["swish"], 3) << "one per swap";
   EXPECT_GE(plays["destroy1"] + plays["destroy2"] + plays["destroy3"], 3) << "at least one per match";
   EXPECT_GT(plays["drop"], 0) << "items landing";

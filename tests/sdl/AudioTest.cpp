@@ -146,7 +146,7 @@ TEST(Sounds, EveryClipTheGamePlaysIsThereAndSafeToPlay) {
   const std::set<std::string> wanted = {
       "drop", "destroy1", "destroy2", "destroy3", "wrongMatch", "strippedExplosion", "colorBombExpl",
       "explosion", "explosion2", "complete", "noMatch", "boostBomb", "boostColorReplace", "purchase",
-      "click", "timeOut", "appearStipedColorBomb", "getStar", "block_destroy", "swish", "lowLimit", "music"};
+      "click", "timeOut", "appearStipedColorBomb", "getStar", "block_destroy", "swish", "lowLimit", "music", "musicGame"};
   std::set<std::string> made;
   sounds::ForEachClip([&](const sounds::SoundInfo& s, const sounds::Pcm& pcm) {
     SCOPED_TRACE(std::string(s.name));
