@@ -38,8 +38,8 @@ platform::TextLabel* FloatingScores::Take() {
   if (labels_.size() < size_t(kPoolSize)) {
     platform::GameObject* go = scene().CreateObject("Score", &transform());
     auto* l = go->AddComponent<platform::TextLabel>();
-    l->fontSize = 40;
-    l->outlineWidth = 3;
+    l->fontSize = 54;
+    l->outlineWidth = 4;
     l->outlineColor = kRim;
     l->sortingLayerName = "UI";
     l->sortingOrder = kOrder;
@@ -61,7 +61,7 @@ void FloatingScores::Show(int value, platform::Vector3 at, int color) {
   Flight& f = flights_[i];
   f.from = {at.x, at.y, 0};
   f.age = 0;
-  f.color = color >= 0 && color < art::kItemColorCount ? platform::Lighten(art::ItemColor(color).rgb, 0.35f) : kGold;
+  f.color = color >= 0 && color < art::kItemColorCount ? platform::Lighten(art::ItemColor(color).rgb, 0.5f) : kGold;
   l->SetText(std::to_string(value));
   l->color = f.color;
   l->gameObject().transform().SetPosition(f.from);

@@ -20,7 +20,7 @@ class PopupMotion : public platform::Component {
  public:
   static constexpr float kOpenSeconds = 0.22f;
   static constexpr float kCloseSeconds = 0.16f;
-  static constexpr float kOpenFrom = 0.86f;   // the pop-up's scale when it appears
+  static constexpr float kOpenFrom = 0.82f;   // the pop-up's scale when it appears
   static constexpr float kCloseTo = 0.9f;     // its picture's scale when it is gone
 
   void OnEnable() override;
