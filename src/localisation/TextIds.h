@@ -117,7 +117,8 @@ namespace Quillet::Scripts::Localization {
   X(RestartLevelQuestion, 420)   \
   X(Yes, 421)                    \
   X(No, 422)                     \
-  X(LostALife, 423)
+  X(LostALife, 423)              \
+  X(CannotSave, 424)
 
 enum class TextId : int {
 #define GD_TEXT_ID_MEMBER(name, id) name = id,

@@ -709,6 +709,10 @@ class CompleteScreen : public platform::Component {
   }
 };
 
+// The notice that progress cannot be saved, and how long it stays.
+constexpr const char* kSaveNoticeName = "SaveNotice";
+constexpr float kSaveNoticeSeconds = 6.f;
+
 // A banner across the middle of the view with a word on it.
 GameObject* Banner(GameObject* canvas, const char* name, const LocalText& word, float hideAfter) {
   GameObject* b = canvas->scene().CreateObject(name, &canvas->transform());
@@ -1297,6 +1301,12 @@ void ScreenSet::AskForPendingPurchase() {
 }
 
 void ScreenSet::Update() {
+  // Progress that cannot be saved (a full disk, a data folder that cannot be written): the
+  // game goes on with what it holds in memory, and the player is told once.
+  if (platform::PlayerPrefs::Store().TakeCannotSaveNotice()) {
+    platform::Log::Warn("progress cannot be saved; the player is told");
+    if (GameObject* notice = scene().Find(kSaveNoticeName, true)) notice->SetActive(true);
+  }
   AskForPendingPurchase();
   OfferDaily();
   LevelManager* lm = Lm();
@@ -1380,6 +1390,12 @@ ScreenSet& BuildScreens(platform::Scene& scene) {
       return time ? Tr(Id::OutOfTime) : Tr(Id::OutOfMoves);
     };
   if (!scene.Find("NoMoreMatches", true)) Banner(canvas, "NoMoreMatches", Tr(Id::NoMoreMatches), 1.2f);
+  if (!scene.Find(kSaveNoticeName, true)) {
+    GameObject* n = Banner(canvas, kSaveNoticeName, LocalText{}, kSaveNoticeSeconds);
+    n->transform().SetLocalPosition({0, -2.9f, 0});
+    if (auto* word = Ui::ChildComponent<platform::TextLabel>(n, "Word")) word->fontSize = 30;
+    n->GetComponent<AutoHide>()->text = [] { return Wrap(Tr(Id::CannotSave), 30); };
+  }
   const Id gratzKeys[4] = {Id::Great, Id::Super, Id::Amazing, Id::Sweet};
   for (int i = 0; i < 4; ++i) {
     const std::string name = "Gratz" + std::to_string(i + 1);

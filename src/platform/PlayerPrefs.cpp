@@ -162,6 +162,9 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
 
 PrefsStore::~PrefsStore() {
   if (depth_ > 0 && db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK", "rollback at close");
+  depth_ = 0;
+  if (!unsaved_.empty() && !Flush())
+    Log::Error("Preference store {}: {} value(s) could not be stored before closing", path_.string(), unsaved_.size());
   Disconnect();
 }
 
@@ -373,37 +376,67 @@ std::vector<std::string> PrefsStore::Keys() const {
 
 // ---------------------------------------------------------------------------------------------
 // Writing. Order everywhere: remember the old value (inside a transaction), write the file,
-// and touch the cache only once the file has it.
+// then the cache. A write that fails underneath keeps the new value in the cache and its key
+// as unsaved; while anything is unsaved, every write goes through Flush, which stores all
+// unsaved keys in one transaction, so values stored together earlier stay together.
 
 void PrefsStore::SetInt(std::string_view key, int v) { Write(key, Value(v)); }
 void PrefsStore::SetFloat(std::string_view key, float v) { Write(key, Value(v)); }
 void PrefsStore::SetString(std::string_view key, std::string_view v) { Write(key, Value(std::string(v))); }
+
+void PrefsStore::BindPut(std::string_view key, const Value& v) {
+  sqlite3_bind_text(put_, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  sqlite3_bind_int(put_, 2, int(v.index()) + 1);
+  if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(put_, 3, *i);
+  if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(put_, 4, double(*f));
+  if (auto* s = std::get_if<std::string>(&v)) sqlite3_bind_text(put_, 5, s->data(), int(s->size()), SQLITE_STATIC);
+}
+
+void PrefsStore::KeepUnsaved(std::string_view key) {
+  if (unsaved_.find(key) == unsaved_.end()) unsaved_.emplace(key);
+}
 
 void PrefsStore::Write(std::string_view key, Value v) {
   if (doomed_) {
     Refuse(key);
     return;
   }
-  if (const Value* cur = Find(key); cur && *cur == v) {
-    lastWriteFailed_ = false;  // the file holds it already
+  const bool unsavedBefore = unsaved_.find(key) != unsaved_.end();
+  if (const Value* cur = Find(key); cur && *cur == v && !unsavedBefore) {
+    if (depth_ == 0 && !unsaved_.empty()) Flush();  // an occasion to store what waits
+    else lastWriteFailed_ = false;                  // the file holds it already
     return;
   }
+  Remember(key);
+  auto keep = [&] {
+    if (auto it = cache_.find(key); it != cache_.end())
+      it->second = std::move(v);
+    else
+      cache_.emplace(std::string(key), std::move(v));
+  };
   if (!put_) {
     Log::Error("Preference write of '{}' failed: no store", key);
     lastWriteFailed_ = true;
+    keep();
+    if (depth_ == 0) KeepUnsaved(key);
+    else ioFailed_ = true;
     return;
   }
-  sqlite3_bind_text(put_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-  sqlite3_bind_int(put_, 2, int(v.index()) + 1);
-  if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(put_, 3, *i);
-  if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(put_, 4, double(*f));
-  if (auto* s = std::get_if<std::string>(&v)) sqlite3_bind_text(put_, 5, s->data(), int(s->size()), SQLITE_STATIC);
-  Remember(key);
-  if (!StepWrite(put_, key)) return;
-  if (auto it = cache_.find(key); it != cache_.end())
-    it->second = std::move(v);
-  else
-    cache_.emplace(std::string(key), std::move(v));
+  if (depth_ == 0 && !unsaved_.empty()) {
+    keep();
+    KeepUnsaved(key);
+    Flush();
+    return;
+  }
+  if (depth_ > 0 && ioFailed_) {
+    lastWriteFailed_ = true;
+    keep();
+    return;
+  }
+  BindPut(key, v);
+  const bool stored = StepWrite(put_, key);
+  keep();
+  if (!stored && depth_ == 0) KeepUnsaved(key);
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
@@ -411,18 +444,32 @@ void PrefsStore::DeleteKey(std::string_view key) {
     Refuse(key);
     return;
   }
-  if (!Find(key)) {
-    lastWriteFailed_ = false;
+  if (!Find(key) && unsaved_.find(key) == unsaved_.end()) {
+    if (depth_ == 0 && !unsaved_.empty()) Flush();
+    else lastWriteFailed_ = false;
     return;
   }
-  if (!del_) {
+  Remember(key);
+  auto drop = [&] {
+    if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+  };
+  if (!del_ || (depth_ > 0 && ioFailed_)) {
     lastWriteFailed_ = true;
+    drop();
+    if (depth_ == 0) KeepUnsaved(key);
+    else ioFailed_ = true;
+    return;
+  }
+  if (depth_ == 0 && !unsaved_.empty()) {
+    drop();
+    KeepUnsaved(key);
+    Flush();
     return;
   }
   sqlite3_bind_text(del_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-  Remember(key);
-  if (!StepWrite(del_, key)) return;
-  cache_.erase(cache_.find(key));
+  const bool stored = StepWrite(del_, key);
+  drop();
+  if (!stored && depth_ == 0) KeepUnsaved(key);
 }
 
 void PrefsStore::DeleteAll() {
@@ -430,30 +477,75 @@ void PrefsStore::DeleteAll() {
     Refuse("(all keys)");
     return;
   }
-  if (!delAll_) {
-    lastWriteFailed_ = true;
-    return;
-  }
   if (depth_ > 0)
     for (const auto& [k, v] : cache_) Remember(k);
-  if (!StepWrite(delAll_, "(all keys)")) return;
+  const bool stored = delAll_ && !(depth_ > 0 && ioFailed_) && StepWrite(delAll_, "(all keys)");
+  if (!stored) {
+    lastWriteFailed_ = true;
+    if (depth_ > 0) ioFailed_ = true;
+    else
+      for (const auto& [k, v] : cache_) KeepUnsaved(k);
+  } else if (depth_ == 0) {
+    unsaved_.clear();  // the file holds no keys now, and neither will the cache
+  }
   cache_.clear();
+  if (depth_ == 0 && !unsaved_.empty()) Flush();
 }
 
-bool PrefsStore::StepWrite(sqlite3_stmt* st, std::string_view what) {
+bool PrefsStore::Step(sqlite3_stmt* st, std::string_view what) {
   int rc = sqlite3_step(st);
   std::string msg = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  if (rc == SQLITE_DONE) {
+  if (rc == SQLITE_DONE) return true;
+  Log::Error("Preference write of '{}' failed: {} (SQLite code {})", what, msg, rc);
+  return false;
+}
+
+bool PrefsStore::StepWrite(sqlite3_stmt* st, std::string_view what) {
+  if (Step(st, what)) {
     lastWriteFailed_ = false;
     if (depth_ == 0 && afterDurableWrite) afterDurableWrite();
     return true;
   }
-  Log::Error("Preference write of '{}' failed: {} (SQLite code {})", what, msg, rc);
   lastWriteFailed_ = true;
-  if (depth_ > 0) doomed_ = true;
+  if (depth_ > 0) ioFailed_ = true;
   return false;
+}
+
+bool PrefsStore::Flush() {
+  if (unsaved_.empty()) return true;
+  lastWriteFailed_ = true;
+  if (depth_ > 0 || memoryOnly_ || !db_ || !put_ || !del_) return false;
+  if (!Run(begin_, "begin storing unsaved values")) return false;
+  bool ok = true;
+  for (const std::string& key : unsaved_) {
+    if (const Value* v = Find(key)) {
+      BindPut(key, *v);
+      ok = Step(put_, key);
+    } else {
+      sqlite3_bind_text(del_, 1, key.data(), int(key.size()), SQLITE_STATIC);
+      ok = Step(del_, key);
+    }
+    if (!ok) break;
+  }
+  if (ok) ok = Run(commit_, "commit of unsaved values");
+  if (!ok) {
+    if (!sqlite3_get_autocommit(db_)) Run(rollback_, "rollback");
+    return false;
+  }
+  Log::Info("Preference store {}: {} value(s) that could not be stored before are stored now", path_.string(),
+            unsaved_.size());
+  unsaved_.clear();
+  lastWriteFailed_ = false;
+  if (afterDurableWrite) afterDurableWrite();
+  return true;
+}
+
+bool PrefsStore::TakeCannotSaveNotice() {
+  if (noticeTaken_ || !cannotSave()) return false;
+  noticeTaken_ = true;
+  return true;
 }
 
 void PrefsStore::Remember(std::string_view key) {
@@ -463,7 +555,7 @@ void PrefsStore::Remember(std::string_view key) {
 }
 
 void PrefsStore::Refuse(std::string_view what) {
-  Log::Warn("Preference write of '{}' refused: its transaction has already failed or been rolled back", what);
+  Log::Warn("Preference write of '{}' refused: its transaction has been rolled back", what);
   lastWriteFailed_ = true;
 }
 
@@ -490,6 +582,7 @@ bool PrefsStore::Run(sqlite3_stmt* st, std::string_view what) {
 
 void PrefsStore::Save() {
   if (depth_ > 0 || !db_ || inMemory()) return;
+  if (!Flush()) return;
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   if (rc != SQLITE_OK)
     Log::Warn("Preference store {}: checkpoint failed: {} (the values are stored all the same)", path_.string(),
@@ -502,9 +595,10 @@ void PrefsStore::Save() {
 void PrefsStore::Begin() {
   if (depth_++ > 0) return;
   doomed_ = false;
+  ioFailed_ = false;
   undo_.clear();
   if (!Run(begin_, "begin transaction")) {
-    doomed_ = true;
+    ioFailed_ = true;
     lastWriteFailed_ = true;
   }
 }
@@ -516,18 +610,37 @@ void PrefsStore::End(bool commit) {
     return;
   }
   if (commit && !doomed_) {
-    if (Run(commit_, "commit")) {
+    // What waited from earlier failures goes in with this transaction.
+    bool ok = !ioFailed_;
+    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+      if (const Value* v = Find(*it)) {
+        BindPut(*it, *v);
+        ok = Step(put_, *it);
+      } else {
+        sqlite3_bind_text(del_, 1, it->data(), int(it->size()), SQLITE_STATIC);
+        ok = Step(del_, *it);
+      }
+    }
+    if (ok && Run(commit_, "commit")) {
       undo_.clear();
+      unsaved_.clear();
       lastWriteFailed_ = false;
       if (afterDurableWrite) afterDurableWrite();
       return;
     }
+    // Failed underneath: the file keeps none of it, the cache keeps all of it.
+    if (db_ && !sqlite3_get_autocommit(db_)) Run(rollback_, "rollback");
+    Log::Warn("Preference store {}: a transaction of {} change(s) could not be stored; kept in memory and "
+              "stored when the store can write again", path_.string(), undo_.size());
+    for (auto& [k, old] : undo_) KeepUnsaved(k);
+    undo_.clear();
+    ioFailed_ = false;
     lastWriteFailed_ = true;
-  } else if (commit) {
-    Log::Warn("Preference store {}: transaction of {} change(s) not stored, a part of it failed or gave up",
-              path_.string(), undo_.size());
+    return;
   }
-  // A failed statement or commit may already have ended the transaction inside SQLite.
+  if (commit)
+    Log::Warn("Preference store {}: transaction of {} change(s) not stored, a part of it gave up", path_.string(),
+              undo_.size());
   if (db_ && !sqlite3_get_autocommit(db_)) Run(rollback_, "rollback");
   for (auto& [k, old] : undo_) {
     if (old)
@@ -537,6 +650,7 @@ void PrefsStore::End(bool commit) {
   }
   undo_.clear();
   doomed_ = false;
+  ioFailed_ = false;
 }
 
 PrefsStore::Transaction::Transaction(PrefsStore& store) : store_(store) { store_.Begin(); }

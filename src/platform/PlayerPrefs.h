@@ -6,10 +6,13 @@
 //   gives the caller's default; setting it with another type replaces it.
 // - Every Set/Delete is durable when it returns (WAL journal, synchronous=FULL), each in its
 //   own transaction unless a Transaction is open.
-// - Gets are answered from an in-memory copy, but the file is the truth: the copy only ever
-//   holds what the file holds. A write that fails (disk full, I/O error, read-only file) is
-//   logged with the key and SQLite's message and changes neither the file nor the copy; the
-//   game carries on with the old value.
+// - Gets are answered from an in-memory copy. A write that fails (disk full, I/O error,
+//   read-only file) is logged with the key and SQLite's message; the new value stays in the
+//   copy (the game goes on with it) and the key is kept as unsaved. Every later write and
+//   every Save() first tries to store all unsaved keys in one transaction, so values that
+//   belong together still reach the file together; closing the store tries once more.
+//   cannotSave() tells whether something is (or, for a file that could not be opened at
+//   all, everything is) kept in memory only.
 // - A file that fails PRAGMA integrity_check, or is not a database at all, is moved aside to
 //   "<file>.corrupt-<UTC yyyymmdd-hhmmss>" (with its -wal/-shm), the log says so, and a fresh
 //   empty store takes its place. Nothing is ever overwritten.
@@ -22,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -52,15 +56,18 @@ class PrefsStore {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  // Every write is already durable; this only folds the journal back into the file
-  // (a checkpoint). Harmless at any time, and a no-op inside a Transaction.
+  // Every write is already durable; this stores what is unsaved (after a failed write)
+  // and folds the journal back into the file (a checkpoint). Harmless at any time, and a
+  // no-op inside a Transaction.
   void Save();
 
   // Writes that belong together (a cloud load): all of them are stored or none.
   // A Transaction made while another is open on the same store joins it; the outermost one
   // decides. An inner one destroyed without Commit() dooms the whole transaction, and so does
-  // a write in it that fails: the outermost end then rolls everything back. Writes asked for
-  // after the transaction is doomed are refused (logged).
+  // a rollback: the outermost end then puts every value back. Writes asked for after that
+  // are refused (logged). A write or commit that fails underneath (disk full) is not a
+  // rollback: the file keeps none of the transaction, the copy keeps all of it, and its
+  // keys are unsaved until they can be stored together.
   class Transaction {
    public:
     explicit Transaction(PrefsStore& store);
@@ -75,8 +82,16 @@ class PrefsStore {
   };
 
   // Whether the latest write (Set, Delete, DeleteAll, or the commit of the outermost
-  // Transaction) failed. Cleared by the next write that succeeds.
+  // Transaction) failed to reach the file. Cleared by the next write that succeeds.
   bool lastWriteFailed() const { return lastWriteFailed_; }
+  // Keys whose value (or removal) is in the copy but not yet in the file.
+  size_t unsavedCount() const { return unsaved_.size(); }
+  // Progress is not being saved: something is unsaved, or the file could not be opened
+  // and the store lives in memory for this run.
+  bool cannotSave() const { return !unsaved_.empty() || (memoryOnly_ && !path_.empty()); }
+  // True once per opened store, the first time it is asked while cannotSave() holds:
+  // the player is told once.
+  bool TakeCannotSaveNotice();
   // The file; empty for a store that lives in memory.
   const std::filesystem::path& path() const { return path_; }
   bool inMemory() const { return path_.empty() || memoryOnly_; }
@@ -103,7 +118,12 @@ class PrefsStore {
 
   const Value* Find(std::string_view key) const;
   void Write(std::string_view key, Value v);
-  bool StepWrite(sqlite3_stmt* st, std::string_view what);
+  void BindPut(std::string_view key, const Value& v);
+  bool Step(sqlite3_stmt* st, std::string_view what);        // one statement, logged when it fails
+  bool StepWrite(sqlite3_stmt* st, std::string_view what);   // a write of its own or in a Transaction
+  void KeepUnsaved(std::string_view key);
+  // Stores every unsaved key in one transaction; true when nothing is left unsaved.
+  bool Flush();
   void Remember(std::string_view key);  // keeps the value before the first change in a transaction
   void Refuse(std::string_view what);   // a write asked for in a doomed transaction
   bool Exec(const char* sql, std::string_view what);
@@ -122,11 +142,14 @@ class PrefsStore {
   bool memoryOnly_ = false;
   Cache cache_;
   bool lastWriteFailed_ = false;
+  std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;
+  bool noticeTaken_ = false;
 
   // Open transaction: depth of nested Transactions, whether it is doomed, and the values the
   // keys it changed had before it (nullopt: the key was absent), to put the cache back.
   int depth_ = 0;
   bool doomed_ = false;
+  bool ioFailed_ = false;  // a write or the begin failed underneath: the rest stays in the copy
   std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>> undo_;
 };
 

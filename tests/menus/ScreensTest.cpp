@@ -15,6 +15,9 @@
 #include "menus/Ui.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
+#include "localisation/LocalizationManager.h"
+#include "prefs/FaultyDisk.h"
+#include "prefs/PrefsTestSupport.h"
 
 namespace menus_test {
 namespace {
@@ -811,6 +814,72 @@ TEST(MenuKeys, ALevelIsStartedAndPlayedByKeys) {
   w.engine.RunFrames(3);
   EXPECT_TRUE(MenuReference::IsShown(w.menus->Pause));
 }
+
+// A full disk in the middle of a session: purchases go on with the values in memory, the
+// player is told once in the chosen language, and everything reaches the file when the
+// disk has room again.
+struct NoticeCase {
+  const char* name;
+  Quillet::Scripts::Localization::SystemLanguage language;
+  const char* firstWords;
+};
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+class SaveNotice : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(SaveNotice, AFullDiskIsToldOnceAndNothingIsLost) {
+  using Quillet::Scripts::BoostType;
+  using Quillet::Scripts::Localization::LocalizationManager;
+  prefs_test::FaultyDisk disk;
+  prefs_test::TempDir dir;
+  platform::PlayerPrefs::Open(dir / "prefs.sqlite");
+  {
+    LocalizationManager::LoadLanguage(GetParam().language);
+    ScreensWorld w;
+    platform::GameObject* notice = w.engine.scene().Find("SaveNotice", true);
+    ASSERT_NE(notice, nullptr);
+    InitScript::Instance->SetGems(300);
+    w.engine.RunFrames(3);
+    EXPECT_FALSE(notice->activeSelf()) << "the store works: nothing to tell";
+
+    disk.Full();
+    MenuReference::ShowMenu(w.screens->boostShop.get(), true);
+    ASSERT_TRUE(MenuReference::Press(w.screens->boostShop.get(), "Boost_Bomb"));
+    ASSERT_TRUE(MenuReference::Press(w.screens->confirm.get(), "Yes"));
+    const int gems = 300 - Quillet::Scripts::Menus::BoostPrice(BoostType::Bomb);
+    EXPECT_EQ(ScreenSet::Gems(), gems);
+    EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), 1);
+    w.engine.RunFrames(2);
+    ASSERT_TRUE(notice->activeSelf());
+    const std::string text = LabelText(notice, "Word");
+    EXPECT_EQ(text.rfind(GetParam().firstWords, 0), 0u) << text;
+    EXPECT_NE(text.find('\n'), std::string::npos) << "wrapped to fit the ribbon: " << text;
+
+    // It goes away by itself, and the next failed write tells nothing more.
+    EXPECT_TRUE(w.engine.RunUntil([&] { return !notice->activeSelf(); }, 10.f));
+    ASSERT_TRUE(MenuReference::Press(w.screens->boostShop.get(), "Boost_Bomb"));
+    ASSERT_TRUE(MenuReference::Press(w.screens->confirm.get(), "Yes"));
+    w.engine.RunFrames(10);
+    EXPECT_FALSE(notice->activeSelf());
+    EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), 2);
+
+    // Room again: the next storing point takes what waited.
+    disk.Heal();
+    InitScript::Instance->AddGems(1);
+    EXPECT_FALSE(platform::PlayerPrefs::Store().cannotSave());
+  }
+  platform::PlayerPrefs::Open(dir / "prefs.sqlite");
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("Bomb"), 2);
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("Gems"),
+            300 - 2 * Quillet::Scripts::Menus::BoostPrice(BoostType::Bomb) + 1);
+  platform::PlayerPrefs::Close();
+  LocalizationManager::_dic.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SaveNotice,
+    ::testing::Values(NoticeCase{"English", Quillet::Scripts::Localization::SystemLanguage::English, "Your progress"},
+                      NoticeCase{"German", Quillet::Scripts::Localization::SystemLanguage::German, "Dein Fortschritt"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace menus_test

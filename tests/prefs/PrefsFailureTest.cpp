@@ -1,133 +1,63 @@
-// Writes that fail underneath the store (disk full, I/O errors) leave the stored value and the
-// in-memory value as they were, are logged, and do not stop the game.
-//
-// The failures come from a thin SQLite file layer that passes everything to the real one and,
-// when told, makes writes or syncs fail. It is the default layer only while a test runs.
+// Writes that fail underneath the store (disk full, I/O errors) are logged, keep the new
+// values in memory so the game goes on with them, and reach the file as soon as it takes
+// writes again: values stored together reach it together.
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
+#include "prefs/FaultyDisk.h"
 #include "prefs/PrefsTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using platform::PrefsStore;
+using prefs_test::DiskFaults;
 using prefs_test::TempDir;
 
 namespace {
 
-struct Faults {
-  int write = SQLITE_OK;  // result of every xWrite while not OK
-  int sync = SQLITE_OK;   // result of every xSync while not OK
-};
-Faults g_faults;
-sqlite3_vfs* g_real = nullptr;
-
-struct FaultyFile {
-  sqlite3_file base;
-  sqlite3_file* real;  // follows this struct in the same allocation
-};
-
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FaultyFile*>(f)->real; }
-
-int Close(sqlite3_file* f) { return Real(f)->pMethods ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK; }
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
-int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  if (g_faults.write != SQLITE_OK) return g_faults.write;
-  return Real(f)->pMethods->xWrite(Real(f), b, n, o);
-}
-int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
-int Sync(sqlite3_file* f, int flags) {
-  if (g_faults.sync != SQLITE_OK) return g_faults.sync;
-  return Real(f)->pMethods->xSync(Real(f), flags);
-}
-int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
-int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int CheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
-  return Real(f)->pMethods->xShmMap(Real(f), i, sz, ext, p);
-}
-int ShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); }
-// No memory-mapped reads through this layer (version 2 of the methods: no xFetch/xUnfetch).
-const sqlite3_io_methods kMethods = {
-    2,     Close,       Read,       Write,       Truncate,           Sync,
-    FileSize, Lock,     Unlock,     CheckReservedLock, FileControl, SectorSize,
-    DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr};
-
-int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-  auto* ff = reinterpret_cast<FaultyFile*>(f);
-  ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
-  int rc = g_real->xOpen(g_real, name, ff->real, flags, outFlags);
-  // SQLite calls xClose only when pMethods is set; keep ours set so the real file closes too.
-  f->pMethods = &kMethods;
-  return rc;
-}
-
-sqlite3_vfs g_faulty;
-
 class PrefsFailureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_real = sqlite3_vfs_find(nullptr);
-    g_faulty = *g_real;
-    g_faulty.zName = "gd-faulty";
-    g_faulty.szOsFile = int(sizeof(FaultyFile)) + g_real->szOsFile;
-    g_faulty.xOpen = Open;
-    g_faulty.pNext = nullptr;
-    ASSERT_EQ(sqlite3_vfs_register(&g_faulty, 1), SQLITE_OK);
-    g_faults = {};
-  }
-  void TearDown() override {
-    g_faults = {};
-    sqlite3_vfs_unregister(&g_faulty);
-    sqlite3_vfs_register(g_real, 1);  // the original default again, not any other
-  }
-
+  prefs_test::FaultyDisk disk;
   TempDir dir;
   std::filesystem::path file = dir / "prefs.db";
 };
 
 struct FaultCase {
   const char* name;
-  Faults faults;
+  DiskFaults faults;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefsFailureCases : public PrefsFailureTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(PrefsFailureCases, FailedWritesKeepTheOldValues) {
+TEST_P(PrefsFailureCases, FailedWritesKeepTheNewValuesAndStoreThemWhenTheDiskTakesThem) {
   auto s = PrefsStore::Open(file);
   ASSERT_FALSE(s->inMemory());
   s->SetInt("Gems", 10);
   s->SetString("Name", "old");
   s->SetFloat("Volume", 0.5f);
   ASSERT_FALSE(s->lastWriteFailed());
+  ASSERT_FALSE(s->cannotSave());
+  EXPECT_FALSE(s->TakeCannotSaveNotice());
 
   platform::LogCapture log;
-  g_faults = GetParam().faults;
+  disk.Set(GetParam().faults);
 
   s->SetInt("Gems", 99);
   EXPECT_TRUE(s->lastWriteFailed());
-  EXPECT_EQ(s->GetInt("Gems"), 10);
+  EXPECT_EQ(s->GetInt("Gems"), 99) << "the game goes on with the new value";
   bool logged = false;
   for (const auto& l : log.lines())
     if (l.level == platform::Log::Level::Error && l.text.find("'Gems'") != std::string::npos &&
         l.text.find("SQLite code") != std::string::npos)
       logged = true;
   EXPECT_TRUE(logged) << "no error line naming the key and SQLite's message";
+  EXPECT_TRUE(s->cannotSave());
+  EXPECT_TRUE(s->TakeCannotSaveNotice());
+  EXPECT_FALSE(s->TakeCannotSaveNotice()) << "the player is told once";
 
-  s->SetString("Fresh", "never stored");
-  EXPECT_FALSE(s->HasKey("Fresh"));
+  s->SetString("Fresh", "kept");
   s->DeleteKey("Name");
-  EXPECT_EQ(s->GetString("Name"), "old");
-  s->DeleteAll();
-  EXPECT_EQ(s->Keys().size(), 3u);
   {
     PrefsStore::Transaction t(*s);
     s->SetFloat("Volume", 1.f);
@@ -135,23 +65,42 @@ TEST_P(PrefsFailureCases, FailedWritesKeepTheOldValues) {
     t.Commit();
   }
   EXPECT_TRUE(s->lastWriteFailed());
-  EXPECT_EQ(s->GetFloat("Volume"), 0.5f);
-  EXPECT_FALSE(s->HasKey("Lives"));
+  EXPECT_EQ(s->GetFloat("Volume"), 1.f);
+  EXPECT_EQ(s->GetInt("Lives"), 5);
+  EXPECT_FALSE(s->HasKey("Name"));
+  EXPECT_EQ(s->unsavedCount(), 5u);
   s->Save();  // harmless even now
+  EXPECT_EQ(s->unsavedCount(), 5u);
 
-  // The disk has room again: the store carries on.
-  g_faults = {};
-  s->SetInt("Lives", 4);
+  // Meanwhile the file holds the old values, whole.
+  disk.Heal();
+  {
+    auto other = PrefsStore::Open(file);
+    EXPECT_EQ(other->GetInt("Gems"), 10);
+    EXPECT_EQ(other->GetString("Name"), "old");
+    EXPECT_EQ(other->GetFloat("Volume"), 0.5f);
+    EXPECT_FALSE(other->HasKey("Lives"));
+  }
+
+  // The disk has room again: the next write stores everything that waited with it, in
+  // one durable write.
+  int durable = 0;
+  PrefsStore::afterDurableWrite = [&] { ++durable; };
+  s->SetInt("Stars", 3);
+  PrefsStore::afterDurableWrite = nullptr;
+  EXPECT_EQ(durable, 1);
   EXPECT_FALSE(s->lastWriteFailed());
-  EXPECT_EQ(s->GetInt("Lives"), 4);
+  EXPECT_FALSE(s->cannotSave());
 
   s.reset();
   s = PrefsStore::Open(file);
-  EXPECT_EQ(s->GetInt("Gems"), 10);
-  EXPECT_EQ(s->GetString("Name"), "old");
-  EXPECT_EQ(s->GetFloat("Volume"), 0.5f);
-  EXPECT_EQ(s->GetInt("Lives"), 4);
-  EXPECT_FALSE(s->HasKey("Fresh"));
+  EXPECT_EQ(s->GetInt("Gems"), 99);
+  EXPECT_FALSE(s->HasKey("Name"));
+  EXPECT_EQ(s->GetString("Fresh"), "kept");
+  EXPECT_EQ(s->GetFloat("Volume"), 1.f);
+  EXPECT_EQ(s->GetInt("Lives"), 5);
+  EXPECT_EQ(s->GetInt("Stars"), 3);
+  EXPECT_FALSE(s->cannotSave());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PrefsFailureCases,
@@ -160,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, PrefsFailureCases,
                                            FaultCase{"SyncError", {SQLITE_OK, SQLITE_IOERR_FSYNC}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// A transaction whose commit fails is lost whole, and the values in memory go back too.
-TEST_F(PrefsFailureTest, FailedCommitLosesTheWholeTransaction) {
+// A transaction whose commit fails reaches the file whole later (at the next Save here);
+// until then the file keeps all of the old values and the copy all of the new ones.
+TEST_F(PrefsFailureTest, AFailedCommitIsKeptWholeAndStoredWholeLater) {
   auto s = PrefsStore::Open(file);
   s->SetInt("Gems", 1);
   s->SetInt("Lives", 1);
@@ -170,49 +120,96 @@ TEST_F(PrefsFailureTest, FailedCommitLosesTheWholeTransaction) {
     s->SetInt("Gems", 2);  // small changes wait in SQLite's page cache until the commit
     s->SetString("Name", "new");
     s->DeleteKey("Lives");
-    g_faults.write = SQLITE_FULL;
+    disk.Full();
     t.Commit();
-    g_faults = {};
   }
   EXPECT_TRUE(s->lastWriteFailed());
-  auto check = [](const PrefsStore& p) {
-    EXPECT_EQ(p.GetInt("Gems"), 1);
-    EXPECT_EQ(p.GetInt("Lives"), 1);
-    EXPECT_FALSE(p.HasKey("Name"));
-  };
-  check(*s);
+  EXPECT_EQ(s->GetInt("Gems"), 2);
+  EXPECT_EQ(s->GetString("Name"), "new");
+  EXPECT_FALSE(s->HasKey("Lives"));
+  s->Save();
+  EXPECT_TRUE(s->cannotSave()) << "still full";
+  disk.Heal();
+  {
+    auto other = PrefsStore::Open(file);
+    EXPECT_EQ(other->GetInt("Gems"), 1);
+    EXPECT_EQ(other->GetInt("Lives"), 1);
+    EXPECT_FALSE(other->HasKey("Name"));
+  }
+  s->Save();
+  EXPECT_FALSE(s->cannotSave());
   s.reset();
   s = PrefsStore::Open(file);
-  check(*s);
+  EXPECT_EQ(s->GetInt("Gems"), 2);
+  EXPECT_EQ(s->GetString("Name"), "new");
+  EXPECT_FALSE(s->HasKey("Lives"));
 }
 
-// A write that fails in the middle of a transaction loses the whole transaction, also the
-// parts that had gone through, and writes after it are refused rather than stored one by one.
-TEST_F(PrefsFailureTest, FailedWriteInsideATransactionLosesAllOfIt) {
+// A write that fails in the middle of a transaction: the parts before and after it stay in
+// memory with it, and closing the store once the disk has room stores all of them.
+TEST_F(PrefsFailureTest, AWriteThatFailsInsideATransactionKeepsAllOfItForLater) {
   auto s = PrefsStore::Open(file);
   s->SetInt("Gems", 1);
   s->SetInt("Lives", 1);
   {
     PrefsStore::Transaction t(*s);
     s->SetInt("Gems", 2);
-    g_faults.write = SQLITE_FULL;
+    disk.Full();
     // Larger than SQLite's page cache, so pages are written out before the commit and fail.
     s->SetString("Big", std::string(4 << 20, 'x'));
-    g_faults = {};
     EXPECT_TRUE(s->lastWriteFailed());
-    EXPECT_FALSE(s->HasKey("Big"));
-    s->SetInt("Lives", 2);  // refused
-    EXPECT_TRUE(s->lastWriteFailed());
-    EXPECT_EQ(s->GetInt("Lives"), 1);
+    disk.Heal();
+    s->SetInt("Lives", 2);  // after the failure: kept with the rest, not stored alone
     t.Commit();
   }
-  EXPECT_TRUE(s->lastWriteFailed());
-  EXPECT_EQ(s->GetInt("Gems"), 1);
-  s.reset();
+  EXPECT_TRUE(s->cannotSave());
+  EXPECT_EQ(s->GetInt("Lives"), 2);
+  {
+    auto other = PrefsStore::Open(file);
+    EXPECT_EQ(other->GetInt("Gems"), 1);
+    EXPECT_EQ(other->GetInt("Lives"), 1);
+    EXPECT_FALSE(other->HasKey("Big"));
+  }
+  s.reset();  // closing tries once more
   s = PrefsStore::Open(file);
-  EXPECT_EQ(s->GetInt("Gems"), 1);
-  EXPECT_EQ(s->GetInt("Lives"), 1);
-  EXPECT_FALSE(s->HasKey("Big"));
+  EXPECT_EQ(s->GetInt("Gems"), 2);
+  EXPECT_EQ(s->GetInt("Lives"), 2);
+  EXPECT_EQ(s->GetString("Big").size(), size_t(4) << 20);
+}
+
+// A rollback is the game's own decision, not a fault: it still puts the old values back,
+// also while the disk is full.
+TEST_F(PrefsFailureTest, ARollbackOnAFullDiskStillPutsTheOldValuesBack) {
+  auto s = PrefsStore::Open(file);
+  s->SetInt("Gems", 7);
+  disk.Full();
+  {
+    PrefsStore::Transaction t(*s);
+    s->SetInt("Gems", 8);
+    s->SetInt("Bomb", 1);
+  }
+  EXPECT_EQ(s->GetInt("Gems"), 7);
+  EXPECT_FALSE(s->HasKey("Bomb"));
+  EXPECT_FALSE(s->cannotSave());
+}
+
+// A store file that cannot be opened at all (here a folder stands where it should be):
+// the run goes on in memory and the player is told once; a store meant to live in memory
+// is never reported.
+TEST_F(PrefsFailureTest, AStoreThatCannotBeOpenedIsReportedOnce) {
+  std::filesystem::create_directories(file);
+  auto s = PrefsStore::Open(file);
+  EXPECT_TRUE(s->inMemory());
+  s->SetInt("Gems", 3);
+  EXPECT_EQ(s->GetInt("Gems"), 3);
+  EXPECT_TRUE(s->cannotSave());
+  EXPECT_TRUE(s->TakeCannotSaveNotice());
+  EXPECT_FALSE(s->TakeCannotSaveNotice());
+
+  auto memory = PrefsStore::OpenInMemory();
+  memory->SetInt("Gems", 3);
+  EXPECT_FALSE(memory->cannotSave());
+  EXPECT_FALSE(memory->TakeCannotSaveNotice());
 }
 
 }  // namespace
