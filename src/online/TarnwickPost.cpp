@@ -120,22 +120,25 @@ void TarnwickPost::GetResponseData(const std::string& JSONData, const std::strin
   posted_ = true;
   request_ = platform::HttpClient::Current().Send(
       std::move(r),
-      [this](const platform::HttpResponse& answer) {
-        request_ = 0;
-        lastResponse = answer;
-        if (answer.ok()) {
-          lastAnswer = answer.body;
-          platform::Log::Info("tracking post: {} answered {}", TYPE, answer.status);
-        } else if (answer.status != 0) {
-          lastAnswer = "H" + answer.body;
-          platform::Log::Info("tracking post: {} answered {}", TYPE, answer.status);
-        } else {
-          lastAnswer.clear();
-          platform::Log::Info("tracking post: {} ended without an answer ({})", TYPE,
-                              answer.timedOut ? std::string("time-out") : answer.error);
-        }
-      },
+      [this](const platform::HttpResponse& answer) { OnAnswer(answer); },
       life_);
+}
+
+void TarnwickPost::OnAnswer(const platform::HttpResponse& answer) {
+  request_ = 0;
+  lastResponse = answer;
+  if (answer.ok()) {
+    lastAnswer = answer.body;
+    platform::Log::Info("tracking post: {} answered {}", TYPE, answer.status);
+  } else if (answer.status != 0 && answer.error.empty()) {
+    // An error status with its whole answer; a transfer cut off midway is no answer.
+    lastAnswer = "H" + answer.body;
+    platform::Log::Info("tracking post: {} answered {}", TYPE, answer.status);
+  } else {
+    lastAnswer.clear();
+    platform::Log::Info("tracking post: {} ended without an answer ({})", TYPE,
+                        answer.timedOut ? std::string("time-out") : answer.error);
+  }
 }
 
 }  // namespace Quillet::Scripts::Online

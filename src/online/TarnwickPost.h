@@ -59,6 +59,8 @@ class TarnwickPost {
   // Posts on the HTTP worker; returns at once. The answer ("H" + body for an error
   // status) is kept in lastAnswer when it comes.
   void GetResponseData(const std::string& JSONData, const std::string& Url);
+  // Takes the answer of the post (any status, any bytes): it is kept, never interpreted.
+  void OnAnswer(const platform::HttpResponse& answer);
 
   static int DevicePlatform() { return 4; }
   static std::string DeviceModel();

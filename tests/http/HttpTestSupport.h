@@ -196,6 +196,72 @@ class TestServer {
   int port_ = 0;
 };
 
+// Faulty answers under the prefixes "/cut", "/endless" and "/claims" of a server, for any
+// path below them and for GET and POST, so a service whose base address ends in one of
+// them meets the fault on its own call:
+//   /cut/...      announces 100,000 bytes, sends a date-time (19 of them) and closes the
+//                 connection;
+//   /endless/...  streams chunks of text for as long as the client reads;
+//   /claims/...   announces 10^12 bytes and sends a few.
+inline void ServeFaults(TestServer& server) {
+  auto cut = [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(100000, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) sink.write("2024-03-01 12:34:56", 19);  // readable, and not the whole answer
+      return offset == 0;  // false: the server drops the connection
+    });
+  };
+  auto endless = [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      static const std::string chunk(16384, '7');
+      // Ends by itself far past any cap, so a client that never stops cannot hang a test.
+      return offset < (size_t(64) << 20) && sink.write(chunk.data(), chunk.size());
+    });
+  };
+  auto claims = [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(size_t(1000000000000), "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) sink.write("tiny", 4);
+      return offset == 0;
+    });
+  };
+  for (const char* p : {R"(/cut/.*)", R"(/cut)"}) {
+    server.server().Get(p, cut);
+    server.server().Post(p, cut);
+  }
+  for (const char* p : {R"(/endless/.*)", R"(/endless)"}) {
+    server.server().Get(p, endless);
+    server.server().Post(p, endless);
+  }
+  for (const char* p : {R"(/claims/.*)", R"(/claims)"}) {
+    server.server().Get(p, claims);
+    server.server().Post(p, claims);
+  }
+}
+
+// A server that takes connections and never says a word: the TCP connection is made (the
+// kernel accepts it into the backlog) but no TLS handshake or answer ever comes.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentListener() { ::close(fd_); }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  std::string base() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // A port on 127.0.0.1 that nothing listens on (bound once, then closed).
 inline int ClosedPort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);

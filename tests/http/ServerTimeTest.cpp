@@ -148,31 +148,49 @@ TEST_F(ServerTimeTest, AHangingServiceTimesOutWhileFramesKeepRunning) {
   EXPECT_EQ(events_, 1);
 }
 
-TEST_F(ServerTimeTest, AnUnreachableOrUntrustedServiceMeansTheDeviceClock) {
+TEST_F(ServerTimeTest, NetworkFaultsMeanTheDeviceClockAfterOneRequest) {
   TestCertificate stranger(dir_.path() / "certs", "stranger");
+  http_test::SilentListener silent;
+  http_test::ServeFaults(server_);
   struct Case {
     const char* name;
     std::string url;
     std::filesystem::path ca;
+    const char* logged;
+    int requests;  // that reach the test's server
   };
   const Case cases[] = {
-      {"server down", "https://127.0.0.1:" + std::to_string(ClosedPort()), {}},
-      {"certificate not trusted", server_.base(), stranger.file()},
+      {"server down", "https://127.0.0.1:" + std::to_string(ClosedPort()), {}, "could not be reached", 0},
+      {"certificate not trusted", server_.base(), stranger.file(), "could not be reached", 0},
+      {"never answers", silent.base(), {}, "did not answer in time", 0},
+      // The part that came is a readable time, but a cut-off answer is not believed.
+      {"closes mid-answer", server_.base() + "/cut", {}, "could not be reached", 1},
+      {"an endless answer", server_.base() + "/endless", {}, "larger than 1048576 bytes", 1},
   };
+  int before = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UseHost(c.url, 5, c.ca);
+    UseHost(c.url, 0.8, c.ca);
     log_.Clear();
     ServerTime* clock = MakeClock();
-    Settle(clock);
+    int framesWaiting = 0;
+    StepUntil(*engine_, [&] {
+      if (clock->fetching()) ++framesWaiting;
+      return clock->dateReceived;
+    });
     ASSERT_TRUE(clock->dateReceived);
     EXPECT_EQ(clock->serverTime, kDeviceNow);
     EXPECT_EQ(clock->source(), ServerTime::Source::LocalClock);
-    EXPECT_TRUE(log_.Contains("the time service could not be reached"));
+    EXPECT_TRUE(log_.Contains(c.logged)) << "expected a log line with: " << c.logged;
+    EXPECT_GE(framesWaiting, 1);
+    for (int i = 0; i < 60; ++i) engine_->Step(1.f / 60.f);
+    EXPECT_EQ(server_.requests(), before + c.requests) << "one request, no retry";
+    EXPECT_EQ(events_, 1);
+    events_ = 0;
+    before = server_.requests();
     platform::Destroy(&clock->gameObject());
     engine_->Step(1.f / 60.f);
   }
-  EXPECT_EQ(server_.requests(), 0);   // the untrusted server never saw a request
 }
 
 TEST_F(ServerTimeTest, WithoutAHostItUsesTheDeviceClockAndSendsNothing) {

@@ -27,15 +27,18 @@ class TrackingPost : public ::testing::Test {
       res.status = status_;
       res.set_content(status_ == 200 ? "ok" : "refused", "text/plain");
     });
+    http_test::ServeFaults(server_);
     server_.Start();
   }
   ~TrackingPost() override { server_.Stop(); }
 
   // The shipped content, with the tracking server pointed at the test's.
-  void UseServer(double timeout = 5) {
-    fs::copy(GD_CONTENT_DIR, content_.path() / "content", fs::copy_options::recursive);
-    nlohmann::json j = {{"trackingServer", {{"url", server_.base()}, {"connectTimeout", std::min(2.0, timeout)}, {"timeout", timeout}}},
-                        {"caFile", cert_.file().string()}};
+  void UseServer(double timeout = 5, std::string url = {}, fs::path ca = {}) {
+    if (!fs::exists(content_.path() / "content")) fs::copy(GD_CONTENT_DIR, content_.path() / "content", fs::copy_options::recursive);
+    if (url.empty()) url = server_.base();
+    if (ca.empty()) ca = cert_.file();
+    nlohmann::json j = {{"trackingServer", {{"url", url}, {"connectTimeout", std::min(2.0, timeout)}, {"timeout", timeout}}},
+                        {"caFile", ca.string()}};
     http_test::WriteFile(content_.path() / "content" / "Scriptable" / "Services.json", j.dump(2));
   }
   void Point(OnlineWorld&) { platform::Resources::SetRoot(content_.path() / "content"); }
@@ -138,6 +141,45 @@ TEST_F(TrackingPost, AServerThatNeverAnswersHoldsNoFrame) {
   EXPECT_TRUE(TarnwickPost::Instance->lastResponse->timedOut);
   EXPECT_EQ(TarnwickPost::Instance->lastAnswer, "");
   server_.gate().Open();
+}
+
+// Faults of the network and of the server: the post ends without an answer, nothing of a
+// broken answer is kept, the frames go on meanwhile and the post is never sent again.
+TEST_F(TrackingPost, NetworkFaultsEndThePostOnceWithoutAnAnswer) {
+  TestCertificate stranger(content_.path() / "certs", "stranger");
+  http_test::SilentListener silent;
+  struct Case {
+    const char* name;
+    std::string url;
+    fs::path ca;
+    int requests;  // that reach the test's server
+  };
+  const Case cases[] = {
+      {"refused", "https://127.0.0.1:" + std::to_string(http_test::ClosedPort()), {}, 0},
+      {"never answers", silent.base(), {}, 0},
+      {"closes mid-answer", server_.base() + "/cut", {}, 1},
+      {"a certificate of a stranger", server_.base() + "/cut", stranger.file(), 0},
+      {"an endless answer", server_.base() + "/endless", {}, 1},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseServer(1.0, c.url, c.ca);
+    auto w = Start(1);
+    int framesWaiting = 0;
+    StepUntil(*w->engine, [&] {
+      if (TarnwickPost::Instance->request() != 0) ++framesWaiting;
+      return TarnwickPost::Instance->posted() && TarnwickPost::Instance->request() == 0;
+    });
+    ASSERT_TRUE(TarnwickPost::Instance->lastResponse);
+    EXPECT_FALSE(TarnwickPost::Instance->lastResponse->ok());
+    EXPECT_EQ(TarnwickPost::Instance->lastAnswer, "") << "a broken answer is no answer";
+    EXPECT_GE(framesWaiting, 1);
+    w->Frames(60);
+    EXPECT_EQ(server_.requests(), before + c.requests) << "one post, no retry";
+    EXPECT_FALSE(w->DialogShown());
+    before = server_.requests();
+  }
 }
 
 TEST_F(TrackingPost, WithoutANetworkAtStartNothingIsPostedAndNoSignInTried) {
