@@ -1,6 +1,8 @@
 #include "online/CloudPrefsManager.h"
 
 #include "economy/InitScript.h"
+#include "economy/StoredValues.h"
+#include "level/LevelContainer.h"
 #include "localisation/LocalizationManager.h"
 #include "map/LevelsMap.h"
 #include "online/FirebaseEventManager.h"
@@ -78,6 +80,17 @@ std::optional<CloudRecord> ParseCloudRecord(std::string_view text, std::string* 
   if (fields.size() != 12 + 2 * size_t(n))
     return fail(std::to_string(fields.size()) + " fields for " + std::to_string(n) + " levels (expected " +
                 std::to_string(12 + 2 * size_t(n)) + ")");
+  // The saved game comes from outside: values no player can have are not believed.
+  if (n > Level::LevelContainer::kMaxLevel) return fail(std::to_string(n) + " levels, more than the game can have");
+  auto within = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  if (!within(fields[0], 0, 1)) return fail("field 0 (first launch) is not 0 or 1");
+  if (!within(fields[1], 0, Core::kMaxGems)) return fail("field 1 (gems) is out of range");
+  for (size_t i = 2; i < 11; ++i)
+    if (!within(fields[i], 0, Core::kMaxBoosters)) return fail("field " + std::to_string(i) + " (boosters) is out of range");
+  for (int k = 0; k < n; ++k) {
+    if (!within(fields[12 + 2 * size_t(k)], 0, 3)) return fail("the stars of level " + std::to_string(k) + " are not 0 to 3");
+    if (fields[13 + 2 * size_t(k)] < 0) return fail("the score of level " + std::to_string(k) + " is negative");
+  }
   CloudRecord r;
   std::copy(fields.begin(), fields.begin() + 11, r.values.begin());
   for (int k = 0; k < n; ++k) r.levels.emplace_back(fields[12 + 2 * size_t(k)], fields[13 + 2 * size_t(k)]);
@@ -103,7 +116,8 @@ bool ApplyCloudRecord(const CloudRecord& record, int localReached) {
     }
     t.Commit();
   }
-  return !store.lastWriteFailed();
+  // Stored, or kept in the store's copy until the disk takes it (the player is told then).
+  return !store.lastWriteFailed() || store.unsavedCount() > 0;
 }
 
 int LatestReachedLevel() {

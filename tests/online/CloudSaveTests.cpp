@@ -93,6 +93,18 @@ TEST(CloudRecord, ARecordThatDoesNotParseChangesNothing) {
       {"a negative count", "1|120|2|0|0|0|0|0|0|1|0|-1|"},
       {"a number out of range", "1|99999999999|2|0|0|0|0|0|0|1|0|0|"},
       {"a lone minus", "1|-|2|0|0|0|0|0|0|1|0|0|"},
+      // Values no player can have are not believed.
+      {"negative gems", "0|-5|0|0|0|0|0|0|0|0|0|0|"},
+      {"gems past the most a player holds", "0|1000000000|0|0|0|0|0|0|0|0|0|0|"},
+      {"a first-launch flag of 2", "2|0|0|0|0|0|0|0|0|0|0|0|"},
+      {"ten thousand bombs", "1|0|0|0|0|0|10000|0|0|0|0|0|"},
+      {"four stars", "1|0|0|0|0|0|0|0|0|0|0|1|4|10|"},
+      {"a negative score", "1|0|0|0|0|0|0|0|0|0|0|1|3|-1|"},
+      {"more levels than the game can have", [] {
+         std::string t = "1|0|0|0|0|0|0|0|0|0|0|100000|";
+         for (int k = 0; k < 100000; ++k) t += "0|0|";
+         return t;
+       }()},
   };
   InitGoogleService* s = w.engine->scene().CreateObject("S")->AddComponent<InitGoogleService>();
   ASSERT_TRUE(s);
@@ -107,11 +119,14 @@ TEST(CloudRecord, ARecordThatDoesNotParseChangesNothing) {
     EXPECT_EQ(PlayerPrefs::GetInt(StarsKey(1)), 2) << c.name;
     EXPECT_EQ(PlayerPrefs::Store().Keys().size(), before) << c.name;
   }
-  // The smallest good record: negative values are numbers too.
-  auto r = ParseCloudRecord("0|-5|0|0|0|0|0|0|0|0|0|0|");
+  // The smallest good record, and every value at the top of its range.
+  auto r = ParseCloudRecord("0|0|0|0|0|0|0|0|0|0|0|0|");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->values[1], -5);
   EXPECT_TRUE(r->levels.empty());
+  r = ParseCloudRecord("1|999999999|9999|9999|9999|9999|9999|9999|9999|9999|9999|1|3|2147483647|");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->values[1], 999999999);
+  EXPECT_EQ(r->levels.at(0), (std::pair<int, int>{3, 2147483647}));
 }
 
 // ---- Upload, download, sign-in -------------------------------------------------------------
