@@ -1,4 +1,4 @@
-// A damaged preference file and a full disk: the game runs on, keeps what was stored, logs.
+// A damaged preference file and a full disk: the game runs on, loses nothing it had, logs.
 #include "economy/EconomyFixture.h"
 
 #include <sqlite3.h>
@@ -74,7 +74,7 @@ class FullDisk {
   sqlite3_vfs vfs_{};
 };
 
-TEST(FullDisk, GameRunsOnAndKeepsTheStoredValues) {
+TEST(FullDisk, GameRunsOnAndLosesNothing) {
   FullDisk disk;
   EconomyWorld w;
   w.Returning(100, 4);
@@ -86,25 +86,32 @@ TEST(FullDisk, GameRunsOnAndKeepsTheStoredValues) {
   FullDisk::full = true;
   e->AddGems(450);
   e->SpendLife(1);
-  EXPECT_FALSE(Shop::BuyBoost(BoostType::Bomb, 50, 1)) << "the booster could not be stored";
+  EXPECT_TRUE(Shop::BuyBoost(BoostType::Bomb, 50, 1)) << "bought: the booster waits in memory with its gems";
   InitScript::ApplicationPause(true);
   w.engine->RunSeconds(1.f);
-  EXPECT_EQ(InitScript::Gems, 550) << "play goes on with the new values";
+  EXPECT_EQ(InitScript::Gems, 500) << "play goes on with the new values";
   EXPECT_EQ(InitScript::lifes, 3);
-  EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), 0);
-  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 100) << "the store keeps what it had";
-  EXPECT_EQ(PlayerPrefs::GetInt("Lifes"), 4);
+  EXPECT_EQ(InitScript::GetBoost(BoostType::Bomb), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 500);
+  EXPECT_TRUE(PlayerPrefs::Store().cannotSave());
   EXPECT_TRUE(log.Contains("Preference write of 'Gems' failed"));
   EXPECT_TRUE(log.Contains("550 gems kept in play only"));
 
-  // Room again: the next storing point writes the gems that were kept in play.
+  // Room again. Until the next storing point the file holds the old values, all of them.
   FullDisk::full = false;
+  {
+    auto file = platform::PrefsStore::Open(w.prefsFile);
+    EXPECT_EQ(file->GetInt("Gems"), 100);
+    EXPECT_EQ(file->GetInt("Lifes"), 4);
+    EXPECT_EQ(file->GetInt("Bomb"), 0);
+  }
   InitScript::ApplicationPause(true);
-  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 550);
-  EXPECT_EQ(PlayerPrefs::GetInt("Lifes"), 3);
+  EXPECT_FALSE(PlayerPrefs::Store().cannotSave());
   w.engine.reset();
   PlayerPrefs::Open(w.prefsFile);
-  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 550);
+  EXPECT_EQ(PlayerPrefs::GetInt("Gems"), 500);
+  EXPECT_EQ(PlayerPrefs::GetInt("Lifes"), 3);
+  EXPECT_EQ(PlayerPrefs::GetInt("Bomb"), 1);
 }
 
 TEST(DamagedPrefs, GameStartsFreshAndKeepsTheDamagedFileAside) {
