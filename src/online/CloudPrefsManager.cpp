@@ -47,9 +47,12 @@ std::string BuildCloudRecord(int reached) {
 
 namespace {
 
-// A decimal integer as the record writes it: an optional minus sign and digits, in range.
+// A decimal integer exactly as the record writes it: an optional minus sign and digits,
+// no padding ("01", "-0" are not the game's), in range.
 bool ParseField(std::string_view s, int& out) {
   if (s.empty() || (s[0] == '-' && s.size() == 1)) return false;
+  const std::string_view digits = s[0] == '-' ? s.substr(1) : s;
+  if (digits[0] == '0' && (digits.size() > 1 || s[0] == '-')) return false;
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end;

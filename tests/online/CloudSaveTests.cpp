@@ -93,6 +93,8 @@ TEST(CloudRecord, ARecordThatDoesNotParseChangesNothing) {
       {"a negative count", "1|120|2|0|0|0|0|0|0|1|0|-1|"},
       {"a number out of range", "1|99999999999|2|0|0|0|0|0|0|1|0|0|"},
       {"a lone minus", "1|-|2|0|0|0|0|0|0|1|0|0|"},
+      {"a padded number", "1|120|2|0|0|0|0|0|0|1|0|1|03|50|"},
+      {"a minus zero", "1|-0|2|0|0|0|0|0|0|1|0|0|"},
       // Values no player can have are not believed.
       {"negative gems", "0|-5|0|0|0|0|0|0|0|0|0|0|"},
       {"gems past the most a player holds", "0|1000000000|0|0|0|0|0|0|0|0|0|0|"},
