@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -22,17 +24,32 @@ TEST(SaveNoticeWindow, AnUnwritableDataFolderIsToldOnceInThePlayersLanguage) {
   const fs::path dir = fs::temp_directory_path() / ("gd-save-notice-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "data" / "prefs.sqlite");
+  // A debug build speaks the debug settings' test language, as the editor does: each run
+  // names the same language there as in its environment, so every build speaks it.
+  fs::copy(GD_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  const fs::path settings = dir / "content" / "Scriptable" / "DebugSettings.json";
+  std::ifstream in(settings);
+  const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = "\"TestLanguage\": \"English\"";
+  ASSERT_NE(shipped.find(from), std::string::npos);
+  auto testLanguage = [&](const std::string& name) {
+    std::string text = shipped;
+    text.replace(text.find(from), from.size(), "\"TestLanguage\": \"" + name + "\"");
+    std::ofstream(settings, std::ios::trunc) << text;
+  };
   auto run = [&](const std::string& lang, const fs::path& early, const fs::path& late) {
     const std::string cmd =
         "LANG=" + lang + " LC_ALL=" + lang +
         " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 '" +
-        GD_GAME_BINARY + "' --content '" + GD_CONTENT_DIR + "' --data '" + (dir / "data").string() +
+        GD_GAME_BINARY + "' --content '" + (dir / "content").string() + "' --data '" + (dir / "data").string() +
         "' --seed 3 --frames 440 --screenshot-at 30:" + early.string() + " --screenshot-at 430:" + late.string() +
         " 2>/dev/null";
     return std::system(cmd.c_str());
   };
   const fs::path en = dir / "en.png", enLate = dir / "en-late.png", de = dir / "de.png", deLate = dir / "de-late.png";
+  testLanguage("English");
   ASSERT_EQ(run("C", en, enLate), 0) << "the game runs on without its store";
+  testLanguage("German");
   ASSERT_EQ(run("de_DE.UTF-8", de, deLate), 0);
 
   Shot e(en), el(enLate), d(de), dl(deLate);
