@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 export CC=clang-16 CXX=clang++-16
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGD_FUZZ=ON -DGD_TESTS=OFF -DGD_BENCH=OFF \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGD_FUZZ=ON -DGD_TESTS=OFF -DGD_BENCH=OFF -DGD_PCH=OFF \
   -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_all
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1

@@ -23,7 +23,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Fuzzing: every reader for a few seconds (the long run is `bash scripts/fuzz.sh 300`).
 bash scripts/fuzz.sh 3
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGD_TSAN=ON -DGD_TESTS=OFF -DGD_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DGD_WERROR=ON
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGD_TSAN=ON -DGD_TESTS=OFF -DGD_BENCH=OFF -DGD_PCH=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DGD_WERROR=ON
 cmake --build build-tsan -j"$jobs" --target tsan_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd build-tsan && ctest --output-on-failure -j"$jobs" --timeout 600)
