@@ -14,6 +14,7 @@
 #include "level/ScriptableLevelManager.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/Resources.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -166,6 +167,9 @@ sim::RunResult PlayInChild(const Task& t, const sim::ReportHeader& h) {
   auto logger = std::make_shared<spdlog::logger>("sim", sinks.begin(), sinks.end());
   logger->set_level(verbose ? spdlog::level::debug : spdlog::level::warn);
   spdlog::set_default_logger(logger);
+  // The content is read here once, not again in every play's process (parsed files are
+  // handed out as they were read while they stay unchanged on disk).
+  platform::Resources::Preload();
   std::string buf;
   char chunk[256];
   for (;;) {

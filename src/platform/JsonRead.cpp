@@ -81,7 +81,7 @@ std::optional<nlohmann::json> Parse(std::string_view text, std::string& error, c
   return std::nullopt;
 }
 
-std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::string& error, const Limits& limits) {
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string& error, size_t maxBytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     error = std::filesystem::is_directory(file, ec) ? "is a folder, not a file" : "cannot be read";
@@ -92,10 +92,21 @@ std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::
     error = "cannot be read";
     return std::nullopt;
   }
-  std::string text(limits.maxBytes + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
-  return Parse(text, error, limits);
+  // Read in pieces, at most one byte past the limit (so a file over it is seen to be), and
+  // never allocated at the limit's size for a small file.
+  std::string text;
+  char chunk[16384];
+  while (text.size() <= maxBytes && in) {
+    in.read(chunk, std::streamsize(std::min(sizeof chunk, maxBytes + 1 - text.size())));
+    text.append(chunk, size_t(in.gcount()));
+  }
+  return text;
+}
+
+std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::string& error, const Limits& limits) {
+  auto text = ReadFile(file, error, limits.maxBytes);
+  if (!text) return std::nullopt;
+  return Parse(*text, error, limits);
 }
 
 std::string Show(const nlohmann::json& v) {

@@ -32,6 +32,9 @@ struct Limits {
 // The parsed value, or nothing with the reason in error ("malformed JSON at byte 12: ...",
 // "nested deeper than 48 levels", "larger than 4194304 bytes").
 std::optional<nlohmann::json> Parse(std::string_view text, std::string& error, const Limits& limits = {});
+// A file's text, read up to one byte past maxBytes (so that Parse sees it is too large);
+// nothing, with the reason in error, when it cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string& error, size_t maxBytes);
 // Reads and parses a file; the file is not read past the size limit.
 std::optional<nlohmann::json> ParseFile(const std::filesystem::path& file, std::string& error,
                                         const Limits& limits = {});

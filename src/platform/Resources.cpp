@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace platform::Resources {
@@ -18,6 +19,13 @@ struct State {
   std::mutex m;
   fs::path root = fs::path(GD_SOURCE_DIR) / "content";
   std::map<std::string, TemplatePtr, std::less<>> templates;
+  // Parsed files by resource path, each with the text it was parsed from: a file whose
+  // text has changed since is parsed again.
+  struct Parsed {
+    std::string text;
+    nlohmann::json json;
+  };
+  std::map<std::string, Parsed, std::less<>> parsed;
 };
 State& S() {
   static State s;
@@ -38,6 +46,7 @@ void SetRoot(const fs::path& contentDir) {
   std::lock_guard g(S().m);
   S().root = contentDir;
   S().templates.clear();
+  S().parsed.clear();
 }
 
 const fs::path& Root() { return S().root; }
@@ -58,14 +67,12 @@ std::optional<std::string> LoadText(std::string_view resourcePath, std::string_v
   if (f.empty()) return std::nullopt;
   std::error_code ec;
   if (!fs::is_regular_file(f, ec)) return std::nullopt;
-  std::ifstream in(f, std::ios::binary);
-  if (!in) return std::nullopt;
   // No text resource is near this; a bigger file is refused, not read whole.
   constexpr size_t kMaxText = 4u << 20;
-  std::string text(kMaxText + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
-  if (text.size() > kMaxText) {
+  std::string reason;
+  auto text = Json::ReadFile(f, reason, kMaxText);
+  if (!text) return std::nullopt;
+  if (text->size() > kMaxText) {
     Log::Error("{}{}: larger than {} bytes", resourcePath, ext, kMaxText);
     return std::nullopt;
   }
@@ -78,13 +85,38 @@ std::optional<nlohmann::json> LoadJson(std::string_view resourcePath, ContentErr
     if (errs) errs->Add(name, "", "file not found");
     return std::nullopt;
   }
+  // Reading is cheap, parsing is not: the same text gives the same value again.
   std::string reason;
-  auto j = Json::ParseFile(FileOf(resourcePath, ".json"), reason);
+  auto text = Json::ReadFile(FileOf(resourcePath, ".json"), reason, Json::Limits{}.maxBytes);
+  std::optional<nlohmann::json> j;
+  if (text) {
+    {
+      std::lock_guard g(S().m);
+      if (auto it = S().parsed.find(resourcePath); it != S().parsed.end() && it->second.text == *text)
+        return it->second.json;
+    }
+    j = Json::Parse(*text, reason);
+  }
   if (!j) {
     if (errs) errs->Add(name, "", reason);
     else Log::Error("{}: {}", name, reason);
+    return j;
   }
+  std::lock_guard g(S().m);
+  S().parsed.insert_or_assign(std::string(resourcePath), State::Parsed{std::move(*text), *j});
   return j;
+}
+
+void Preload() {
+  std::error_code ec;
+  const fs::path root = S().root;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+    fs::path rel = it->path().lexically_relative(root);
+    rel.replace_extension();
+    LoadJson(rel.generic_string());
+  }
 }
 
 TemplatePtr LoadTemplate(std::string_view resourcePath) {
@@ -121,6 +153,7 @@ std::vector<std::string> List(std::string_view folder, std::string_view ext) {
 void ClearCache() {
   std::lock_guard g(S().m);
   S().templates.clear();
+  S().parsed.clear();
 }
 
 }  // namespace platform::Resources
