@@ -151,6 +151,7 @@ std::vector<CombinePatterns> BonusItemCombiner::LoadedPatternComponents() {
 
 void BonusItemCombiner::FillPatterns() {
   bonusCombinesPatterns.clear();
+  shapes_.clear();
   std::vector<CombinePatterns> loaded = ownComponents_ ? components_ : LoadedPatternComponents();
   // Only components in which every pattern has a set cell.
   std::erase_if(loaded, [](const CombinePatterns& c) {
@@ -189,23 +190,90 @@ ItemsTypes BonusItemCombiner::GetBonusCombine(const Combine& combine, std::vecto
   foundItems.clear();
   found = false;
   if (combine.items.empty() || bonusCombinesPatterns.empty()) return ItemsTypes::NONE;
+  // The picture as ConvertCombine draws it: the first item of the combination on each
+  // cell of the window at its leftmost column and topmost row.
+  int minCol = 0, minRow = 0;
+  bool any = false;
+  for (Items::Item* i : combine.items) {
+    if (!i || !i->square) continue;
+    if (!any || i->square->col < minCol) minCol = i->square->col;
+    if (!any || i->square->row < minRow) minRow = i->square->row;
+    any = true;
+  }
+  if (!any) return ItemsTypes::NONE;
+  Items::Item* window[maxCols * maxRows] = {};
+  uint32_t mask = 0;
+  for (Items::Item* i : combine.items) {
+    if (!i || !i->square) continue;
+    const int c = i->square->col - minCol, r = i->square->row - minRow;
+    if (c >= maxCols || r >= maxRows) continue;
+    const int k = GetPositionArray(c, r);
+    if (window[k]) continue;
+    window[k] = i;
+    mask |= 1u << k;
+  }
+  if (!mask) return ItemsTypes::NONE;
+  auto known = shapes_.find(mask);
+  if (known == shapes_.end()) known = shapes_.emplace(mask, MatchShape(combine)).first;
+  const ShapeMatch& m = known->second;
+  if (!m.found) return ItemsTypes::NONE;
+  // The picture's cells the pattern covers, as the full match gave them: positions in
+  // the shape's bounding box, the field items standing there now.
+  int x0 = maxCols, y0 = maxRows;
+  for (int k = 0; k < maxCols * maxRows; ++k)
+    if (mask & (1u << k)) {
+      x0 = std::min(x0, k % maxCols);
+      y0 = std::min(y0, k / maxCols);
+    }
+  for (uint8_t k : m.cells) {
+    ItemTemplate cell = GetNewItemTemplate(k % maxCols - x0, k / maxCols - y0, true);
+    cell.itemRef = window[k];
+    foundItems.push_back(cell);
+  }
+  found = true;
+  return GetCombineType(prioritiseItem, {m.itemType});
+}
+
+BonusItemCombiner::ShapeMatch BonusItemCombiner::MatchShape(const Combine& combine) const {
+  ShapeMatch out;
   const std::vector<ItemTemplate> compare = SimplifyArray(ConvertCombine(combine)).matrix;
-  if (compare.empty()) return ItemsTypes::NONE;
+  if (compare.empty()) return out;
   const Vector2 node = GetBaseNode(compare);
   const Lines lines = Lines::Of(compare);
   std::vector<ItemsTypes> types;
+  std::vector<ItemTemplate> foundItems;
+  // The window cell of a picture cell: the picture is the window cut to the shape's box.
+  int x0 = 0, y0 = 0;
+  bool any = false;
+  for (Items::Item* i : combine.items)
+    if (i && i->square) {
+      x0 = any ? std::min(x0, i->square->col) : i->square->col;
+      y0 = any ? std::min(y0, i->square->row) : i->square->row;
+      any = true;
+    }
   for (const TypeMatrix& entry : bonusCombinesPatterns) {
     for (const Matrix& rotation : entry.matrices) {
       std::vector<ItemTemplate> pattern = rotation.DeepCopy().matrix;
       if (HasCellAboveZero(pattern)) Move(pattern, node - rotation.nodeItem);
       if (IsCombineFound(compare, pattern, entry, types, foundItems, &lines)) {
-        found = true;
-        return GetCombineType(prioritiseItem, types);
+        out.found = true;
+        out.itemType = types.front();
+        for (const ItemTemplate& c : foundItems) {
+          // The item on the cell gives its place on the field, hence in the window.
+          const int col = c.itemRef->square->col - x0, row = c.itemRef->square->row - y0;
+          out.cells.push_back(uint8_t(GetPositionArray(col, row)));
+        }
+        return out;
       }
     }
   }
-  foundItems.clear();
-  return ItemsTypes::NONE;
+  return out;
+}
+
+void BonusItemCombiner::SetComponents(std::vector<CombinePatterns> components) {
+  components_ = std::move(components);
+  ownComponents_ = true;
+  FillPatterns();
 }
 
 bool BonusItemCombiner::IsCombineFound(const std::vector<ItemTemplate>& compare, std::vector<ItemTemplate>& pattern,

@@ -11,11 +11,18 @@
 // and given its base node (the cell where its lines cross). A combination is seen
 // through a 5 x 5 window anchored at its leftmost column and topmost row; the first
 // pattern that fits inside it decides its kind.
+//
+// What a shape earns depends on its cells in that window only, so the answer is kept per
+// shape (a 25-bit mask) and each later combination of that shape is given it with its own
+// items; the table is changed only through FillPatterns and SetComponents, which let the
+// kept answers go.
 #include "items/ItemInterfaces.h"
 #include "level/GameTypes.h"
 #include "platform/Math.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform { class Settings; }
@@ -95,6 +102,8 @@ class BonusItemCombiner {
 
   // (Re)builds the table from the pattern components.
   void FillPatterns();
+  // The table from these pattern components from now on.
+  void SetComponents(std::vector<CombinePatterns> components);
   // The bonus kind of `combine` (NONE for none) and, in foundItems, the cells of its
   // picture the matching pattern covers (left empty, with `found` false, when no
   // pattern matched).
@@ -135,8 +144,19 @@ class BonusItemCombiner {
   }
 
  private:
+  // What one shape earns: the kind of the first pattern that fits and the window cells
+  // (col + 5 * row) it covers, in the order the match lists them.
+  struct ShapeMatch {
+    bool found = false;
+    ItemsTypes itemType = ItemsTypes::NONE;
+    std::vector<uint8_t> cells;
+  };
+  // The whole comparison with every pattern, for a combination of a shape not seen yet.
+  ShapeMatch MatchShape(const Combine& combine) const;
+
   std::vector<CombinePatterns> components_;
   bool ownComponents_ = false;
+  std::unordered_map<uint32_t, ShapeMatch> shapes_;
 };
 
 }  // namespace Quillet::Scripts::System::Combiner

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -176,6 +177,44 @@ TEST(BonusPatterns, PriorityRotationsAndPlacementDecideTheKind) {
     ASSERT_EQ(found.size(), 1u) << board[0];
     EXPECT_EQ(found[0]->nextType, ItemsTypes::PACKAGE) << board[0];
   }
+}
+
+// What a shape earns is kept per shape: a shape met again, elsewhere on the field and made
+// of other items, gets its own items back, and a new pattern table forgets the old answers.
+TEST(BonusPatterns, AShapeMetAgainKeepsItsOwnItemsAndANewTableForgetsTheOld) {
+  std::optional<BoardWorld> w;
+  // The same L in colour 0 at the top left and in colour 1 at the bottom right (rows and
+  // columns past the 5 x 5 window), and a T of colour 2 between them.
+  FieldBoard* f = Painted(w, {"0 3 4 3 4 3 4 3 4",
+                              "0 4 3 4 3 4 3 4 3",
+                              "0 0 0 3 2 2 2 3 4",
+                              "3 4 3 4 3 2 4 4 3",
+                              "4 3 4 3 4 2 3 3 4",
+                              "3 4 3 4 3 4 1 4 3",
+                              "4 3 4 3 4 3 1 3 4",
+                              "3 4 3 4 3 4 1 1 1",
+                              "4 3 4 3 4 3 4 3 4"});
+  CombineManager m;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "shapes met for the first time" : "shapes met again");
+    auto found = m.GetCombines(*f);
+    ASSERT_EQ(found.size(), 3u);
+    std::map<int, std::set<std::string>> byColour;
+    for (Combine* c : found) {
+      EXPECT_EQ(c->nextType, ItemsTypes::PACKAGE);
+      byColour[c->items.front()->color()] = CellSet(c->items);
+    }
+    EXPECT_EQ(byColour[0], (std::set<std::string>{"0,0", "0,1", "0,2", "1,2", "2,2"}));
+    EXPECT_EQ(byColour[1], (std::set<std::string>{"6,5", "6,6", "6,7", "7,7", "8,7"}));
+    EXPECT_EQ(byColour[2], (std::set<std::string>{"4,2", "5,2", "6,2", "5,3", "5,4"}));
+  }
+  // Only the T earns something with a table of T patterns.
+  m.bonusItemCombiner().SetComponents({Kind(ItemsTypes::MARMALADE, 1, {{"XXX", ".X.", ".X."}})});
+  int marmalades = 0;
+  for (Combine* c : m.GetCombines(*f)) marmalades += c->nextType == ItemsTypes::MARMALADE;
+  EXPECT_EQ(marmalades, 1);
+  m.bonusItemCombiner().SetComponents({});
+  for (Combine* c : m.GetCombines(*f)) EXPECT_EQ(c->nextType, ItemsTypes::NONE);
 }
 
 TEST(BonusPatterns, BaseNodesAndAuthoredData) {
