@@ -24,6 +24,7 @@ Engine::~Engine() {
   scene_.DestroyAll();
   scheduler_.StopEverything();
   modules_.clear();
+  moduleIndex_.clear();
   g_current = previous_;
 }
 

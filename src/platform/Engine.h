@@ -20,7 +20,8 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -77,17 +78,22 @@ class Engine {
   // Steps until pred() is true or maxSeconds of game time pass; tells which.
   bool RunUntil(const std::function<bool()>& pred, float maxSeconds, float frameTime = 1.f / 60.f);
 
-  // A module of type M, made on first use and stepped from then on.
+  // A module of type M, made on first use and stepped from then on. Looked up often
+  // (every input or physics query asks for its module): a short list compared by the
+  // type's identity first, by its name only when that misses.
   template <class M> M& Get() {
-    auto it = moduleIndex_.find(typeid(M));
-    if (it != moduleIndex_.end()) return static_cast<M&>(*modules_[it->second]);
+    if (M* m = Find<M>()) return *m;
     modules_.push_back(std::make_unique<M>());
-    moduleIndex_[typeid(M)] = modules_.size() - 1;
+    moduleIndex_.emplace_back(&typeid(M), modules_.back().get());
     return static_cast<M&>(*modules_.back());
   }
   template <class M> M* Find() {
-    auto it = moduleIndex_.find(typeid(M));
-    return it == moduleIndex_.end() ? nullptr : static_cast<M*>(modules_[it->second].get());
+    const std::type_info* t = &typeid(M);
+    for (const auto& [type, module] : moduleIndex_)
+      if (type == t) return static_cast<M*>(module);
+    for (const auto& [type, module] : moduleIndex_)
+      if (*type == *t) return static_cast<M*>(module);
+    return nullptr;
   }
   void LoadScene(std::string name);
 
@@ -98,7 +104,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   Engine* previous_ = nullptr;
   std::vector<std::unique_ptr<EngineModule>> modules_;
-  std::unordered_map<std::type_index, size_t> moduleIndex_;
+  std::vector<std::pair<const std::type_info*, EngineModule*>> moduleIndex_;
 };
 
 // The engine's clock, as game code reads it.
