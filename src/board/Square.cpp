@@ -205,6 +205,10 @@ Square* Square::GetNextSquareRecursively(Square* originSquare) {
 void Square::CheckFallOut() {
   LevelManager* lm = Controller();
   if ((lm && lm->StopFall()) || !item || !CanGoOut()) return;
+  // A next cell that takes nothing keeps the item here whether it rests on its cell or
+  // not (the walk below would stop at once): the usual case, settled without reading
+  // positions.
+  if (const Square* n = nextSquare; !n || n->IsNone() || n->item || !n->CanGoInto()) return;
   Square* target = this;
   const Vector3 here = WorldPosition(), at = item->transform().position();
   if (Vector2::Distance({here.x, here.y}, {at.x, at.y}) < 0.3f) target = GetNextSquareRecursively(this);

@@ -114,8 +114,11 @@ void Item::CheckNearEmptySquares() {
     w = rotate(v, 90);
   }
   bool found = false;
+  const bool down = fd == Vector2{0, -1};
   for (Vector2 offset : {v, w}) {
-    Square* candidate = square->field->GetSquare(square->GetPosition() + offset);
+    // Straight down the offsets are whole cells: no rounding needed.
+    Square* candidate = down ? square->field->GetSquare(square->col + int(offset.x), square->row + int(offset.y))
+                             : square->field->GetSquare(square->GetPosition() + offset);
     // A cell that holds an item or is a hole takes nothing: skip the walks up its column.
     if (!candidate || candidate->item || candidate->IsNone()) continue;
     if (!candidate->IsItemAbove() && GetBarrierBefore(candidate)) found = CheckNearSquare(found, candidate);
