@@ -54,7 +54,9 @@ struct Task {
 // The game's own guards that let a stuck level go on: a play that needed one is a bug.
 constexpr const char* kGuardTexts[] = {"did not settle", "would not fire", "released: its item stayed"};
 
-sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h) {
+// `exiting`: the process ends right after (a play's own child), so the world is left to
+// the exit instead of being taken down object by object.
+sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h, bool exiting = false) {
   sim::RunResult r;
   r.run = t.run;
   r.seed = t.seed;
@@ -106,7 +108,8 @@ sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h) {
         const std::string flag = "stall guard: " + line.text;
         if (std::find(r.flags.begin(), r.flags.end(), flag) == r.flags.end()) r.flags.push_back(flag);
       }
-  s.game.reset();
+  if (exiting) (void)s.game.release();
+  else s.game.reset();
   return r;
 }
 
@@ -136,7 +139,7 @@ sim::RunResult PlayInChild(const Task& t, const sim::ReportHeader& h) {
   }
   if (pid == 0) {
     ::close(fd[0]);
-    const bool ok = WriteAll(fd[1], PlayOnce(t, h).ToJson().dump() + "\n");
+    const bool ok = WriteAll(fd[1], PlayOnce(t, h, true).ToJson().dump() + "\n");
     ::_exit(ok ? 0 : 1);
   }
   ::close(fd[1]);
