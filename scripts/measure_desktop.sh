@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 game="${1:-build/glimmerdale}"
 idle_seconds="${IDLE_SECONDS:-10}"
 runs="${RUNS:-3}"
+level="${LEVEL:-1}"
 
 need=()
 for p in gweled xdotool x11-apps xvfb; do
@@ -92,7 +93,7 @@ HOME="$home" XDG_CACHE_HOME="$tmp/cache" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIV
   "$game" --frames 2 --data "$tmp/warm" >/dev/null 2>&1 || true
 for i in $(seq "$runs"); do
   HOME="$home" XDG_DATA_HOME="$tmp/data$i" XDG_CACHE_HOME="$tmp/cache" SDL_AUDIODRIVER=dummy \
-    measure Glimmerdale "$game" --level 1 --data "$tmp/gd$i" >>"$tmp/gd"
+    measure Glimmerdale "$game" --level "$level" --data "$tmp/gd$i" >>"$tmp/gd"
   HOME="$home" XDG_CONFIG_HOME="$tmp/config$i" measure Gweled /usr/games/gweled >>"$tmp/gw"
 done
 echo "median of $runs runs, idle CPU over ${idle_seconds} s on the board (Xvfb $display)"

@@ -341,6 +341,7 @@ TEST_F(RendererTest, APartialRedrawGivesTheSamePictureAsAWholeOne) {
       {"tinted", [&] { a->color = {0.2f, 0.4f, 1, 0.5f}; }, true},
       {"another picture", [&] { b->sprite = "halves"; }, true},
       {"two at once", [&] { a->transform().SetLocalScale({1.3f, 0.8f, 1}); c->transform().SetPosition({-0.65f, -1.55f, 0}); }, true},
+      {"two far apart", [&] { a->transform().SetPosition({-0.4f, 1.0f, 0}); c->transform().SetRotation(20); }, true},
       {"a new text", [&] { label->text = "6"; }, false},
       {"most of the screen", [&] { a->size = {1.9f, 3.8f}; }, false},
   };

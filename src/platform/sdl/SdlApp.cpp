@@ -12,7 +12,11 @@
 namespace platform::sdl {
 
 namespace {
-constexpr int kTrimAfterFrames = 30;
+#ifdef __GLIBC__
+// Freed memory that malloc may keep before it is handed back, and how often that is looked at.
+constexpr size_t kKeepFreeBytes = size_t(4) << 20;
+constexpr int kTrimCheckFrames = 60;
+#endif
 }  // namespace
 
 SdlApp::SdlApp(Engine& engine, Window& window, LoopOptions options)
@@ -20,6 +24,7 @@ SdlApp::SdlApp(Engine& engine, Window& window, LoopOptions options)
       window_(window),
       options_(std::move(options)),
       renderer_(window.renderer(), options_.atlas),
+      lastEvent_(SDL_GetPerformanceCounter()),
       input_(window.window(), window.renderer()) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(window.renderer(), &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -55,6 +60,7 @@ void SdlApp::SetBackground(bool background) {
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
   Input& in = engine_.Get<Input>();
+  lastEvent_ = SDL_GetPerformanceCounter();
   switch (e.type) {
     case SDL_QUIT:
       Store();
@@ -125,10 +131,13 @@ bool SdlApp::RunFrame() {
     ++unchangedFrames_;
   }
 #ifdef __GLIBC__
-  // Start-up (the atlas painted on every core, the sounds made, the first textures) leaves
-  // freed memory in malloc's heaps and per-thread arenas; once the first pictures are up,
-  // hand it back to the system.
-  if (frames_ == kTrimAfterFrames) malloc_trim(0);
+  // Loading a scene (at start the atlas painted on every core, the sounds made, the first
+  // textures; later a level's objects and texts) leaves freed memory inside malloc's heaps,
+  // where the next small allocation above it keeps it from being handed back, and glibc
+  // raises its threshold for mapping big blocks on their own as they are freed, so later
+  // big blocks land in the heap too. Every second or so, freed memory beyond a few
+  // megabytes goes back to the system.
+  if (frames_ % kTrimCheckFrames == kTrimCheckFrames / 2 && mallinfo2().fordblks > kKeepFreeBytes) malloc_trim(0);
 #endif
   ++frames_;
   Pace(frameStart);
@@ -139,12 +148,14 @@ void SdlApp::Rest() {
   // Nothing on screen moved: sleep until an event comes or the next routine or timed
   // callback is due, and at most restInterval, so that routines waiting on something else
   // still look at it a few times a second.
-  double wait = double(std::max(options_.restInterval, 0.001f));
+  double wait = double(std::max(Idle() ? std::max(options_.restInterval, options_.idleRestInterval) : options_.restInterval, 0.001f));
   if (!paused()) wait = std::min(wait, engine_.SecondsUntilNextWake());
   const int ms = int(std::ceil(wait * 1000.0));
   if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
   nextFrame_ = 0;
 }
+
+bool SdlApp::Idle() const { return Seconds(lastEvent_, SDL_GetPerformanceCounter()) >= double(options_.idleAfter); }
 
 void SdlApp::Pace(uint64_t frameStart) {
   if (!options_.pace) return;
@@ -152,7 +163,11 @@ void SdlApp::Pace(uint64_t frameStart) {
   if (unchangedFrames_ >= 2) return Rest();
   const double now = Seconds(0, SDL_GetPerformanceCounter());
   double interval = 1.0 / double(refreshRate_);
+  // A player who has not touched anything for a while watches only the board's own small
+  // motions (a hint's swell, the tutorial's hand): they are drawn at the idle rate.
+  const bool idle = options_.idleFps > 0 && Idle();
   if (paused()) interval = 1.0 / double(std::max(options_.pausedFps, 0.5f));
+  else if (idle) interval = std::max(interval, 1.0 / double(options_.idleFps));
   else if (vsync_) interval *= 0.5;  // presenting waited already; this only catches a present that does not
   const double started = Seconds(0, frameStart);
   // Some drivers say they wait for the display and do not: after enough frames that came

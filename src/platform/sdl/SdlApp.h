@@ -55,6 +55,12 @@ struct LoopOptions {
   // At rest (the picture unchanged two frames in a row) the loop sleeps on events until
   // the next routine or timed callback is due, and at most this long between steps.
   float restInterval = 0.1f;
+  // With no event (input, window) for idleAfter seconds, frames that do change are drawn
+  // at most idleFps times a second (0 = always at the display's rate), and a rest lasts
+  // up to idleRestInterval.
+  float idleFps = 30;
+  float idleAfter = 3;
+  float idleRestInterval = 0.25f;
   const Atlas* atlas = nullptr;    // null: Atlas::Get()
 
   std::function<void(LoopFrame&)> beforeFrame;
@@ -92,12 +98,14 @@ class SdlApp {
   void Store();
   void Pace(uint64_t frameStart);
   void Rest();
+  bool Idle() const;
   double Seconds(uint64_t from, uint64_t to) const;
 
   Engine& engine_;
   Window& window_;
   LoopOptions options_;
   SdlRenderer renderer_;
+  uint64_t lastEvent_ = 0;     // performance counter at the last event handled
   SdlInput input_;
   bool vsync_ = false;
   float refreshRate_ = 60;

@@ -69,7 +69,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Atlas* atlas) : renderer_
 
 SdlRenderer::~SdlRenderer() {
   text_.clear();
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [outline, f] : fonts_) TTF_CloseFont(f.font);
   fonts_.clear();
   if (ttfStarted_) TTF_Quit();
 }
@@ -218,34 +218,47 @@ bool SdlRenderer::SpriteBox(const SpriteRenderer& r, SDL_Rect& box) {
   return true;
 }
 
-std::optional<SDL_Rect> SdlRenderer::ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& now, int w,
-                                                 int h) {
-  SDL_Rect area{0, 0, 0, 0};
-  bool any = false;
+std::vector<SDL_Rect> SdlRenderer::ChangedAreas(const std::vector<Drawn>& before, const std::vector<Drawn>& now, int w,
+                                               int h) {
+  // Far apart changes (the tutorial's hand and a hint's swell) are drawn as areas of their
+  // own; more than a few are joined into one.
+  constexpr size_t kMaxAreas = 4;
+  const SDL_Rect screen{0, 0, w, h};
+  std::vector<SDL_Rect> areas;
   auto add = [&](const SDL_Rect& r) {
-    if (r.w <= 0 || r.h <= 0) return;
-    if (!any) {
-      area = r;
-      any = true;
-    } else {
-      SDL_UnionRect(&area, &r, &area);
+    SDL_Rect a;
+    if (r.w <= 0 || r.h <= 0 || !SDL_IntersectRect(&r, &screen, &a)) return;
+    // Join it with every area it touches, as often as joining makes new overlaps.
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (size_t i = 0; i < areas.size(); ++i)
+        if (SDL_HasIntersection(&areas[i], &a)) {
+          SDL_UnionRect(&areas[i], &a, &a);
+          areas.erase(areas.begin() + std::ptrdiff_t(i));
+          joined = true;
+          break;
+        }
     }
+    areas.push_back(a);
   };
   for (size_t i = 0; i < now.size(); ++i) {
     const Drawn &a = before[i], &b = now[i];
-    if (a.c != b.c) return std::nullopt;  // the list itself changed: draw it all
+    if (a.c != b.c) return {};  // the list itself changed: draw it all
     if (a.hash == b.hash) continue;
-    if (!a.bounded || !b.bounded) return std::nullopt;
+    if (!a.bounded || !b.bounded) return {};
     add(a.box);
     add(b.box);
   }
-  if (!any) return std::nullopt;
-  const SDL_Rect screen{0, 0, w, h};
-  SDL_Rect clipped;
-  if (!SDL_IntersectRect(&area, &screen, &clipped)) return std::nullopt;
+  if (areas.size() > kMaxAreas) {
+    SDL_Rect all = areas[0];
+    for (const SDL_Rect& r : areas) SDL_UnionRect(&all, &r, &all);
+    areas = {all};
+  }
   // A large area costs about what the whole frame does.
-  if (int64_t(clipped.w) * clipped.h * 2 > int64_t(w) * h) return std::nullopt;
-  return clipped;
+  int64_t covered = 0;
+  for (const SDL_Rect& r : areas) covered += int64_t(r.w) * r.h;
+  if (covered * 2 > int64_t(w) * h) return {};
+  return areas;
 }
 
 bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
@@ -364,43 +377,56 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
   // With the software renderer the picture stays in the window's surface between frames,
   // so when only a few bounded items changed, only the area they cover (where they were
   // and where they are) is drawn again: everything in the draw list, clipped to it.
-  std::optional<SDL_Rect> dirty;
+  std::vector<SDL_Rect> areas;
   if (onlyIfChanged && software_ && lastSceneSig_ == sceneSig && lastDrawn_.size() == drawn.size() && cam)
-    dirty = ChangedArea(lastDrawn_, drawn, int(view.w), int(view.h));
+    areas = ChangedAreas(lastDrawn_, drawn, int(view.w), int(view.h));
   lastSceneSig_ = sceneSig;
   lastDrawn_ = std::move(drawn);
 
   ++frame_;
   stats_ = {};
-  drawnTexts_.clear();
   const Color bg = cam ? cam->backgroundColor : Color::black();
   SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-  if (dirty) {
-    dirty_ = dirty;
-    clipOn_ = false;
-    SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(renderer_, &*dirty);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    stats_.partial = true;
-  } else {
+  if (!cam || ow <= 0 || oh <= 0) {
+    drawnTexts_.clear();
     SetClip(nullptr);
     SDL_RenderClear(renderer_);
-  }
-  if (!cam || ow <= 0 || oh <= 0) {
     if (!cam && !warnedNoCamera_) {
       warnedNoCamera_ = true;
       Log::Warn("renderer: the scene has no camera; nothing is drawn");
     }
     return true;
   }
-
-  for (const Item& it : items) {
-    switch (it.kind) {
-      case kSprite: DrawSprite(static_cast<const SpriteRenderer&>(*it.c), it.clip); break;
-      case kLine: DrawLine(static_cast<const LineRenderer&>(*it.c), it.clip); break;
-      case kLabel: DrawLabel(static_cast<const TextLabel&>(*it.c), it.clip); break;
+  // Everything in the draw list that can reach the area, in order; labels and lines are
+  // not bounded and always go (each pass records the frame's texts afresh).
+  auto drawAll = [&](const SDL_Rect* area) {
+    drawnTexts_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Item& it = items[i];
+      const Drawn& d = lastDrawn_[i];
+      if (area && d.bounded && !SDL_HasIntersection(&d.box, area)) continue;
+      switch (it.kind) {
+        case kSprite: DrawSprite(static_cast<const SpriteRenderer&>(*it.c), it.clip); break;
+        case kLine: DrawLine(static_cast<const LineRenderer&>(*it.c), it.clip); break;
+        case kLabel: DrawLabel(static_cast<const TextLabel&>(*it.c), it.clip); break;
+      }
     }
+  };
+  if (!areas.empty()) {
+    for (const SDL_Rect& area : areas) {
+      dirty_ = area;
+      clipOn_ = false;
+      SetClip(nullptr);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, &area);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      drawAll(&area);
+    }
+    stats_.partial = true;
+  } else {
+    SetClip(nullptr);
+    SDL_RenderClear(renderer_);
+    drawAll(nullptr);
   }
   // A copy made (or let go) while only part of the picture was drawn samples a little
   // differently from the blits around it: the next frame draws everything again.
@@ -642,9 +668,18 @@ TTF_Font* SdlRenderer::Font(int px, int outline) {
     }
     ttfStarted_ = true;
   }
-  auto key = std::make_pair(px, outline);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+  auto it = fonts_.find(outline);
+  if (it != fonts_.end()) {
+    OpenFont& open = it->second;
+    if (open.px != px) {
+      if (TTF_SetFontSize(open.font, px) != 0) {
+        Log::Warn("renderer: cannot set the font to {} px ({})", px, TTF_GetError());
+        return nullptr;
+      }
+      open.px = px;
+    }
+    return open.font;
+  }
   const std::string file = Resources::FileOf(kFontPath, ".ttf").string();
   TTF_Font* f = TTF_OpenFont(file.c_str(), px);
   if (!f) {
@@ -653,7 +688,7 @@ TTF_Font* SdlRenderer::Font(int px, int outline) {
     return nullptr;
   }
   if (outline > 0) TTF_SetFontOutline(f, outline);
-  fonts_[key] = f;
+  fonts_[outline] = OpenFont{f, px};
   return f;
 }
 

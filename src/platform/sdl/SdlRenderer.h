@@ -173,9 +173,11 @@ class SdlRenderer {
   };
   // The output pixels a sprite can cover in the current view (false when unknowable).
   bool SpriteBox(const SpriteRenderer& r, SDL_Rect& box);
-  // The area to draw again when only bounded items changed and it is small enough.
-  static std::optional<SDL_Rect> ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& now, int w,
-                                             int h);
+  // The areas to draw again when only bounded items changed: each changed item's old and
+  // new box, overlapping ones joined, a few at most; empty when the whole picture must be
+  // drawn (the list changed, an unbounded item changed, or the areas are most of it).
+  static std::vector<SDL_Rect> ChangedAreas(const std::vector<Drawn>& before, const std::vector<Drawn>& now, int w,
+                                            int h);
   void DrawSprite(const SpriteRenderer& r, Clip clip);
   void DrawLine(const LineRenderer& r, Clip clip);
   void DrawLabel(const TextLabel& label, Clip clip);
@@ -203,7 +205,13 @@ class SdlRenderer {
   size_t prescaledPixels_ = 0;
   bool ttfStarted_ = false;
   bool ttfFailed_ = false;
-  std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  // One face per outline width, set to the size asked for: every face holds its own
+  // tables and shaping caches, so one per size would cost megabytes.
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    int px = 0;
+  };
+  std::map<int, OpenFont> fonts_;
   std::map<TextKey, TextPicture> text_;
   std::map<FitKey, FitEntry> fits_;
   std::vector<DrawnText> drawnTexts_;
