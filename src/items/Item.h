@@ -135,6 +135,12 @@ class Item : public ItemBehaviour,
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  void KeptHandles(platform::HandleList& out) const override {
+    platform::Keep(out, marmaladeTarget);
+    platform::Keep(out, switchItem);
+    platform::Keep(out, plusTimeObj);
+    platform::Keep(out, explodedItem);
+  }
 
   // ---- Properties ----
   // The colour index; an item without a colour component answers its hash, which

@@ -22,6 +22,10 @@ class ItemMarmalade : public ItemKind {
   std::vector<platform::Ref<MarmaladeFly>> marmalades;
 
   void Awake() override;
+  void KeptHandles(platform::HandleList& out) const override {
+    Item::KeptHandles(out);
+    for (const auto& f : marmalades) platform::Keep(out, f);
+  }
   void OnDisable() override;
   void InitItem() override;
   void Check(Item* item1, Item* item2) override;

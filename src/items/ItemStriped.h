@@ -15,6 +15,10 @@ class ItemStriped : public ItemKind {
  public:
   ItemStriped();
   void Destroy(Item* item1, Item* item2) override;
+  void KeptHandles(platform::HandleList& out) const override {
+    Item::KeptHandles(out);
+    platform::Keep(out, itemMain);
+  }
   void Check(Item* item1, Item* item2) override;
   // The item whose line is cleared, set when the destruction starts.
   platform::Ref<Item> itemMain;

@@ -42,6 +42,11 @@ class MarmaladeFly : public platform::Component, public ILongDestroyable {
 
   void Configure(platform::Settings& s) override;
   void Awake() override;
+  void KeptHandles(platform::HandleList& out) const override {
+    platform::Keep(out, particles);
+    platform::Keep(out, thisItem);
+    platform::Keep(out, target_);
+  }
   void OnEnable() override;
   void OnDisable() override;
 

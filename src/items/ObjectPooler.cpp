@@ -13,7 +13,7 @@ namespace Quillet::Scripts::Items {
 platform::Ref<ObjectPooler> ObjectPooler::Instance;
 
 namespace {
-// The only name whose clones are handed out again.
+// The one name whose clones are handed out again as they are, not built anew.
 constexpr std::string_view kReusedName = "Ingredient1";
 
 bool PoolLog() {
@@ -74,10 +74,73 @@ platform::Transform* ObjectPooler::GroupFor(const std::string& poolName) {
   return &group->transform();
 }
 
-platform::GameObject* ObjectPooler::CreatePooledObject(const ObjectPoolItem& entry) {
+void ObjectPooler::LookForUnreachable() {
+  lookedInFrame_ = platform::Time::frameCount();
+  outOfReach_.clear();
+  std::vector<platform::GameObject*> roots;
+  std::unordered_set<const platform::GameObject*> seen;
+  for (auto& [name, list] : free_) {
+    // Gone, turned on again by someone else, or listed twice: waiting here once or not at all.
+    std::erase_if(list, [&seen](const platform::Ref<PoolBehaviour>& p) {
+      return !p || p->gameObject().activeSelf() || !seen.insert(&p->gameObject()).second;
+    });
+    for (const auto& p : list) roots.push_back(&p->gameObject());
+  }
+  if (roots.empty()) return;
+  const std::vector<bool> free =
+      scene().Unreachable(roots, [](const platform::Component& c) { return dynamic_cast<const PoolBehaviour*>(&c) != nullptr; });
+  for (size_t i = 0; i < roots.size(); ++i)
+    if (free[i]) outOfReach_.insert(roots[i]);
+}
+
+namespace {
+// Nothing but the object itself holds any life in the tree: no handle, routine, timed
+// call or tween (the pool's own marker aside).
+bool HeldByNothing(const platform::GameObject& g) {
+  if (!g.IsAlive() || g.life().use_count() > 1) return false;
+  for (const auto& c : g.components())
+    if (c->IsAlive() && c->life().use_count() > 1 && !dynamic_cast<const PoolBehaviour*>(c.get())) return false;
+  for (const platform::GameObject* child : g.transform().children())
+    if (child->IsAlive() && !HeldByNothing(*child)) return false;
+  return true;
+}
+}  // namespace
+
+platform::GameObject* ObjectPooler::TakeFree(const std::string& name) {
+  auto it = free_.find(name);
+  if (it == free_.end() || it->second.empty()) return nullptr;
+  auto& list = it->second;
+  auto take = [&](std::deque<platform::Ref<PoolBehaviour>>::iterator p) {
+    platform::GameObject* g = &(*p)->gameObject();
+    list.erase(p);
+    outOfReach_.erase(g);
+    dirty_ = true;  // its entry in pooledObjects reads as gone once it is built again
+    return g;
+  };
+  // Most clones put back are held by nothing at all; the oldest such is taken.
+  for (auto p = list.begin(); p != list.end(); ++p)
+    if (*p && !(*p)->gameObject().activeSelf() && HeldByNothing((*p)->gameObject())) return take(p);
+  // Otherwise one that only other put-back clones hold (a swapped pair naming each other).
+  if (lookedInFrame_ != platform::Time::frameCount()) LookForUnreachable();
+  for (auto p = list.begin(); p != list.end(); ++p)
+    if (*p && outOfReach_.count(&(*p)->gameObject())) return take(p);
+  return nullptr;
+}
+
+platform::GameObject* ObjectPooler::CreatePooledObject(const ObjectPoolItem& entry) { return Make(entry, true); }
+
+platform::GameObject* ObjectPooler::Make(const ObjectPoolItem& entry, bool mayMakeNew) {
   if (!entry.objectToPool) return nullptr;
-  platform::GameObject* obj = scene().Instantiate(*entry.objectToPool);
-  if (!obj) return nullptr;
+  platform::GameObject* obj = nullptr;
+  // A clone put back earlier and out of everyone's reach is built again as a new one.
+  while (!obj)
+    if (platform::GameObject* old = TakeFree(entry.objectToPool->name())) {
+      obj = scene().InstantiateInto(*old, *entry.objectToPool);
+      if (!obj) platform::Destroy(old);  // it lost its template's shape
+    } else {
+      obj = mayMakeNew ? scene().Instantiate(*entry.objectToPool) : nullptr;
+      if (!obj) return nullptr;
+    }
   obj->transform().SetParent(GroupFor(entry.poolName.empty() ? rootPoolName : entry.poolName), true);
   auto* pb = obj->AddComponent<PoolBehaviour>();
   pb->name = entry.objectToPool->name();
@@ -91,7 +154,7 @@ platform::GameObject* ObjectPooler::CreatePooledObject(const ObjectPoolItem& ent
 platform::GameObject* ObjectPooler::GetPooledObject(std::string_view tag, bool active, bool canBeActive) {
   DropNullEntries();
   platform::GameObject* found = nullptr;
-  // Only "Ingredient1" clones are ever taken again; reusable_ holds exactly those, in
+  // "Ingredient1" clones are taken again as they are; reusable_ holds exactly those, in
   // pool order, so scanning it is scanning the pool.
   if (tag == kReusedName)
     for (const auto& p : reusable_) {
@@ -106,11 +169,9 @@ platform::GameObject* ObjectPooler::GetPooledObject(std::string_view tag, bool a
     }
   if (!found) {
     LoadSettings();
+    // A put-back clone is handed out whether or not its entry may make more.
     for (const auto& entry : itemsToPool)
-      if (entry.objectToPool && entry.objectToPool->name() == tag && entry.shouldExpand) {
-        found = CreatePooledObject(entry);
-        break;
-      }
+      if (entry.objectToPool && entry.objectToPool->name() == tag && (found = Make(entry, entry.shouldExpand))) break;
   }
   if (!found) return nullptr;
   found->SetActive(active);
@@ -120,7 +181,10 @@ platform::GameObject* ObjectPooler::GetPooledObject(std::string_view tag, bool a
 
 void ObjectPooler::PutBack(platform::GameObject* obj) {
   if (!obj) return;
+  const bool wasOn = obj->activeSelf();
   obj->SetActive(false);
+  if (auto* pb = obj->GetComponent<PoolBehaviour>(); wasOn && pb && pb->pooler_ == this && pb->name != kReusedName)
+    free_[pb->name].emplace_back(pb);
   if (obj->GetComponent<Item>() && obj->transform().childCount() > 0)
     obj->transform().GetChild(0)->SetLocalScale({1, 1, 1});
   if (PoolLog()) platform::DebugLogKeeper::Log(platform::DebugLogKind::Other, obj->name + " pooled");

@@ -3,19 +3,24 @@
 // The object pool: items and effects are scene objects cloned from templates and kept
 // (inactive) under grouping objects.
 //
-// The reuse rule is deliberately narrow: only clones named "Ingredient1" are ever handed
-// out again; a request for any other name makes a new clone from the settings (when its
-// entry may expand), even while inactive clones of that name wait in the pool. Put-back
-// objects of other names therefore stay in the pool, inactive, for the rest of the scene:
-// the pool grows by one object per item ever generated.
+// Clones named "Ingredient1" are handed out again as they are (InitItem resets them).
+// A clone of any other name that was put back is built again as a new clone
+// (Scene::InstantiateInto), and a request makes a brand-new clone from the settings only
+// when no put-back clone of that name can be built again: so the pool holds about as
+// many clones as were ever out at once. A put-back clone is built again only once
+// nothing of its last life can be seen any more (Scene::Unreachable): while a routine, a
+// timed call, a tween or a handle outside the put-back clones still holds it, it stays
+// as it was put back, inactive, so code that kept it finds it exactly as before.
 #include "items/PoolSettings.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Quillet::Scripts::Items {
@@ -68,6 +73,16 @@ class ObjectPooler : public platform::Component {
   // The entries that may be handed out again, in pool order (the "Ingredient1" clones).
   std::vector<platform::Ref<PoolBehaviour>> reusable_;
   std::unordered_map<std::string, platform::Ref<platform::GameObject>> groups_;
+  // Put-back clones by template name, oldest first ("Ingredient1" is not among them).
+  std::unordered_map<std::string, std::deque<platform::Ref<PoolBehaviour>>> free_;
+  // The put-back clones found out of reach by the last look, and the frame it was made
+  // in (one look a frame at most; what is put back later waits for the next).
+  std::unordered_set<const platform::GameObject*> outOfReach_;
+  uint64_t lookedInFrame_ = ~uint64_t(0);
+  platform::GameObject* TakeFree(const std::string& name);
+  // A put-back clone of the entry built again, else (when mayMakeNew) a new clone.
+  platform::GameObject* Make(const ObjectPoolItem& entry, bool mayMakeNew);
+  void LookForUnreachable();
   bool dirty_ = false;
 };
 

@@ -31,6 +31,11 @@ class itemTimeBomb : public ItemKind {
   std::function<void()> OnExlodeAnimationFinished;
 
   void Configure(platform::Settings& s) override;
+  void KeptHandles(platform::HandleList& out) const override {
+    Item::KeptHandles(out);
+    platform::Keep(out, timerLabel);
+    platform::Keep(out, sprite);
+  }
   void Awake() override;
   void OnEnable() override;
   void Start() override;
@@ -71,6 +76,10 @@ class BombFailedAnimation : public platform::Component {
   platform::Ref<platform::GameObject> obj;    // the bomb picture
   platform::Ref<platform::GameObject> wave;   // shock wave picture (may be absent)
 
+  void KeptHandles(platform::HandleList& out) const override {
+    platform::Keep(out, obj);
+    platform::Keep(out, wave);
+  }
   void Awake() override;
   void BombFailed(platform::Vector3 endPos, float speed, bool hide, std::function<void()> myCallback);
 

@@ -29,7 +29,7 @@ void Component::SetEnabled(bool e) {
   if (e && !enableCalled_) {
     enableCalled_ = true;
     OnEnable();
-    if (!started_ && !startQueued_) { startQueued_ = true; go_->scene().startQueue_.push_back(this); }
+    if (!started_ && !startQueued_) { startQueued_ = true; go_->scene().startQueue_.push_back({this, order_}); }
   } else if (!e && enableCalled_) {
     enableCalled_ = false;
     OnDisable();

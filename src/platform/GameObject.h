@@ -64,6 +64,13 @@ class Component : public Object {
   // The registered name of this component's class ("" when it was never registered).
   const std::string& typeName() const { return typeName_; }
 
+  // Lists the handles this component keeps in its members (platform::Keep, once per
+  // handle held), so the pool can tell an object put back that only other objects put
+  // back still point at from one that live code may still read (Scene::Unreachable).
+  // Listing is optional: a handle left out counts as held by live code, which only keeps
+  // its target out of reuse longer.
+  virtual void KeptHandles(HandleList&) const {}
+
   // Which of the engine's drawables it is, so a renderer walking every component each
   // frame needs no type casts to find them.
   enum class Drawable : uint8_t { None, Sprite, Line, Label };

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -66,9 +67,19 @@ class Ref {
   template <class U>
   Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(get())); }
 
+  // The life this handle holds (null when empty or gone), for counting who holds a life.
+  const LifeToken* token() const { return (ptr_ && life_->alive) ? life_.get() : nullptr; }
+
  private:
   T* ptr_ = nullptr;
   std::shared_ptr<LifeToken> life_;
 };
+
+// The lives a component holds through its handles, as it lists them (Component::KeptHandles).
+using HandleList = std::vector<const LifeToken*>;
+template <class T>
+void Keep(HandleList& out, const Ref<T>& r) {
+  if (const LifeToken* t = r.token()) out.push_back(t);
+}
 
 }  // namespace platform

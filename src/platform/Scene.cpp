@@ -70,7 +70,7 @@ void Scene::AwakeAndEnable(Component* c) {
   }
   if (c->enabled_ && !c->started_ && !c->startQueued_) {
     c->startQueued_ = true;
-    startQueue_.push_back(c);
+    startQueue_.push_back({c, c->order_});
   }
 }
 
@@ -258,8 +258,9 @@ void Scene::RunStarts() {
   if (!startQueue_.empty()) {
     auto queue = std::move(startQueue_);
     startQueue_.clear();
-    for (Component* c : queue) {
-      if (!c->IsAlive()) continue;
+    for (const Listed& e : queue) {
+      Component* c = e.c;
+      if (e.order != c->order_ || !c->IsAlive()) continue;
       c->startQueued_ = false;
       if (c->started_) continue;
       if (!c->enabled_ || !c->go_->activeInHierarchy()) continue;  // queued again when enabled
@@ -276,7 +277,6 @@ void Scene::RunLateUpdate() { RunHook(lateList_, Component::kNoLateUpdate, &Comp
 void Scene::FlushDestroyed() {
   if (!anyDead_) return;
   anyDead_ = false;
-  auto dead = [](Component* c) { return !c->IsAlive(); };
   for (auto& [type, list] : typeLists_) {
     std::erase_if(list.matches, [](const Match& m) { return !Current(m); });
     list.stale = 0;
@@ -284,7 +284,7 @@ void Scene::FlushDestroyed() {
   for (auto* list : {&fixedList_, &updateList_, &lateList_})
     std::erase_if(*list, [](const Listed& e) { return !e.c->IsAlive(); });
   std::erase_if(pending_, [](const Listed& e) { return !e.c->IsAlive(); });
-  std::erase_if(startQueue_, dead);
+  std::erase_if(startQueue_, [](const Listed& e) { return !e.c->IsAlive(); });
   std::erase_if(roots_, [](GameObject* g) { return !g->IsAlive(); });
   // Only the objects that lost something are looked at.
   auto touched = std::move(touched_);
@@ -476,7 +476,7 @@ bool Scene::Fits(const void* nodePtr, const GameObject& go) const {
   size_t k = 0;
   if (node->contains("components") && (*node)["components"].is_array())
     for (const auto& cj : (*node)["components"]) {
-      if (k >= comps.size() || comps[k]->typeName() != cj.value("type", std::string()) ||
+      if (k >= comps.size() || comps[k]->typeName() != Json::StringOr(cj, "type", "") ||
           !ComponentRegistry::CanRebuild(comps[k]))
         return false;
       ++k;
@@ -502,16 +502,29 @@ bool Scene::Recycle(GameObject& root, const Template& t) {
   return true;
 }
 
-void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool isRoot) {
+GameObject* Scene::InstantiateInto(GameObject& reuse, const Template& t) {
+  if (!reuse.IsAlive() || reuse.activeInHierarchy_ || !Fits(&t.data(), reuse)) return nullptr;
+  // A new clone is built at the top of the scene, last among the roots.
+  if (reuse.transform_.parent_) reuse.transform().SetParent(nullptr, false);
+  else reuse.transform().SetAsLastSibling();
+  ++building_;
+  Rebuild(t, &t.data(), reuse, true, true);
+  --building_;
+  if (reuse.activeSelf_) ActivateTree(reuse);
+  return &reuse;
+}
+
+void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool isRoot, bool rootAsWritten) {
   const auto& node = *static_cast<const nlohmann::json*>(nodePtr);
   if (node.contains("template")) {
     TemplatePtr nested = Resources::LoadTemplate(node["template"].get<std::string>());
-    Rebuild(*nested, &nested->data(), go, isRoot);
+    Rebuild(*nested, &nested->data(), go, isRoot, rootAsWritten);
     // Overrides written beside the reference, as Build reads them.
     if (node.contains("name") && node["name"].is_string()) go.name = node["name"];
     if (node.contains("transform")) {
       Vector3 p;
-      if (ReadVector3(node["transform"].value("position", nlohmann::json()), p)) go.transform().SetLocalPosition(p);
+      if (ReadVector3(node["transform"].is_object() ? node["transform"].value("position", nlohmann::json()) : nlohmann::json(), p))
+        go.transform().SetLocalPosition(p);
     }
     return;
   }
@@ -519,16 +532,18 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
   go.Renew();
   // It takes a fresh clone's place in creation order (lookups by name or tag see it last).
   objects_.splice(objects_.end(), objects_, go.where_);
-  go.name = node.value("name", std::string("GameObject"));
-  go.tag = node.value("tag", std::string("Untagged"));
+  go.name = Json::StringOr(node, "name", "GameObject");
+  go.tag = Json::StringOr(node, "tag", "Untagged");
   go.layer = 0;
   if (node.contains("layer")) {
     if (node["layer"].is_string()) go.layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
     else if (node["layer"].is_number_integer()) go.layer = node["layer"];
   }
-  // The object itself stays off until it is handed out; its children as written.
-  go.activeSelf_ = !isRoot && node.value("active", true);
+  // The object itself stays off until it is handed out (unless it is to stand as a new
+  // clone would); its children as written.
+  go.activeSelf_ = (!isRoot || rootAsWritten) && Json::BoolOr(node, "active", true);
   go.activeInHierarchy_ = false;
+  go.dontDestroyOnLoad_ = false;
   Vector3 pos{}, scale{1, 1, 1};
   float rot = 0;
   if (node.contains("transform") && node["transform"].is_object()) {
@@ -561,7 +576,7 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
       c->MarkDead();  // whatever still holds the old component sees it gone
       ComponentRegistry::Rebuild(c);
       c->go_ = &go;
-      c->enabled_ = cj.value("enabled", true);
+      c->enabled_ = Json::BoolOr(cj, "enabled", true);
       c->order_ = nextOrder_++;
       for (auto& [type, list] : typeLists_)
         if (void* tp = list.cast(c)) {
@@ -591,6 +606,70 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
     Retire(*children[i]);
     touched_.push_back(&go);
   }
+}
+
+std::vector<bool> Scene::Unreachable(const std::vector<GameObject*>& roots,
+                                     const std::function<bool(const Component&)>& skip) const {
+  const size_t n = roots.size();
+  // Every life in every tree, with its tree and the holds on it not yet accounted for
+  // (its own object holds one).
+  struct Life {
+    size_t tree;
+    long holds;
+  };
+  std::unordered_map<const LifeToken*, Life> lives;
+  std::vector<std::vector<const Component*>> comps(n);
+  std::vector<bool> reached(n, false);
+  auto gather = [&](auto&& self, const GameObject& g, size_t i) -> void {
+    if (!g.IsAlive()) return;
+    lives[g.life().get()] = {i, long(g.life().use_count()) - 1};
+    for (auto& c : g.components_)
+      if (c->IsAlive() && !(skip && skip(*c))) {
+        lives[c->life().get()] = {i, long(c->life().use_count()) - 1};
+        comps[i].push_back(c.get());
+      }
+    for (const GameObject* child : g.transform_.children_) self(self, *child, i);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (!roots[i] || !roots[i]->IsAlive() || roots[i]->activeInHierarchy_) reached[i] = true;
+    else gather(gather, *roots[i], i);
+  }
+  // Holds that the trees' own components account for are no one else's; they lead from
+  // one tree to another.
+  std::vector<std::vector<size_t>> leadsTo(n);
+  HandleList held;
+  for (size_t i = 0; i < n; ++i)
+    for (const Component* c : comps[i]) {
+      held.clear();
+      c->KeptHandles(held);
+      for (const LifeToken* t : held)
+        if (auto it = lives.find(t); it != lives.end()) {
+          --it->second.holds;
+          leadsTo[i].push_back(it->second.tree);
+        }
+    }
+  // A tree with a hold from outside (or more listed than there are, which cannot be
+  // trusted) is in reach, and so is everything its components lead to.
+  std::vector<size_t> todo;
+  for (size_t i = 0; i < n; ++i)
+    if (reached[i]) todo.push_back(i);
+  for (const auto& [token, life] : lives)
+    if (life.holds != 0 && !reached[life.tree]) {
+      reached[life.tree] = true;
+      todo.push_back(life.tree);
+    }
+  while (!todo.empty()) {
+    const size_t i = todo.back();
+    todo.pop_back();
+    for (size_t j : leadsTo[i])
+      if (!reached[j]) {
+        reached[j] = true;
+        todo.push_back(j);
+      }
+  }
+  std::vector<bool> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = !reached[i];
+  return out;
 }
 
 void Scene::Retire(GameObject& go) {

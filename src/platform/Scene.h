@@ -3,6 +3,7 @@
 // objects at one known point, the end of the frame.
 #include "platform/GameObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,21 @@ class Scene {
   // changed, when the object no longer has the template's shape (a child taken away or
   // moved, a component of another class) or a component cannot be rebuilt.
   bool Recycle(GameObject& root, const Template& t);
+  // Does what Instantiate(t) does, in the memory of an inactive object cloned from `t`:
+  // the object is taken out of its parent and rebuilt as Recycle rebuilds it, then
+  // turned on as the template writes it (Awake and OnEnable run now, as for a new
+  // clone), so what the caller does next (parenting, adding, turning it off) meets the
+  // same object a new clone would be. Null, with nothing changed, when Recycle would
+  // refuse it.
+  GameObject* InstantiateInto(GameObject& reuse, const Template& t);
+  // Of these inactive objects (each with everything below it), which nothing outside
+  // them can still reach: no handle, routine, timed call or tween of their present life
+  // is held, except by handles that the components of such objects list
+  // (Component::KeptHandles) and that are themselves out of reach. Building such an
+  // object again cannot be seen by any code. Components for which `skip` is true (the
+  // pool's own marker) are not looked at.
+  std::vector<bool> Unreachable(const std::vector<GameObject*>& roots,
+                                const std::function<bool(const Component&)>& skip = {}) const;
 
  private:
   friend class GameObject;
@@ -93,7 +109,7 @@ class Scene {
   void DestroyTree(GameObject* go);
   GameObject* Build(const Template& t, const void* node, Transform* parent, bool& ok);
   bool Fits(const void* node, const GameObject& go) const;
-  void Rebuild(const Template& t, const void* node, GameObject& go, bool isRoot);
+  void Rebuild(const Template& t, const void* node, GameObject& go, bool isRoot, bool rootAsWritten = false);
   void Retire(GameObject& go);
   GameObject* Instantiate(const Template& t, const Vector3* position, float rotation, Transform* parent);
 
@@ -146,7 +162,9 @@ class Scene {
   void RunHook(std::vector<Listed>& list, uint8_t hook, void (Component::*fn)());
   uint64_t nextOrder_ = 1;
   std::vector<GameObject*> touched_;        // live objects that lost a child or component
-  std::vector<Component*> startQueue_;
+  // Waiting for Start, with their place in creation order: an entry left over from
+  // before the pool rebuilt the component is not its own.
+  std::vector<Listed> startQueue_;
   std::string name_ = "game";
   int building_ = 0;                       // >0 while a template is being built: no Awake yet
   bool anyDead_ = false;

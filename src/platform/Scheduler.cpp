@@ -145,6 +145,7 @@ void Scheduler::Finish(RoutineTask* task) {
   task->record = nullptr;
   --live_;
   task->root.Reset();
+  task->ownerLife.reset();  // an ended routine holds nothing of its owner's life
 }
 
 void Scheduler::Kill(RoutineTask* task) {

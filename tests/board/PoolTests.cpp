@@ -2,19 +2,24 @@
 #include "BoardFixture.h"
 
 #include "items/ItemMonster.h"
+#include "platform/Animator.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
+#include <sstream>
 
 namespace {
 
 using namespace board_test;
 using platform::GameObject;
 
-TEST(Pool, OnlyIngredient1ClonesAreHandedOutAgain) {
+TEST(Pool, PutBackClonesAreBuiltAgainAndIngredient1IsHandedOutAsItIs) {
   BoardWorld world;
   ObjectPooler& pool = *world.pool;
   world.engine.RunFrames(1);  // Start makes the up-front clones
@@ -26,9 +31,41 @@ TEST(Pool, OnlyIngredient1ClonesAreHandedOutAgain) {
   EXPECT_TRUE(a->activeSelf());
   pool.PutBack(a);
   EXPECT_FALSE(a->activeSelf());
+  EXPECT_EQ(pool.GetPooledObject("Item"), a) << "the put-back clone is built again, no new one is made";
+  EXPECT_EQ(pool.CountPooled("Item"), 1u);
+
+  // A clone that code still holds waits, as it was put back, until nothing holds it.
+  platform::Ref<Item> kept = a->GetComponent<Item>();
+  pool.PutBack(a);
   GameObject* b = pool.GetPooledObject("Item");
-  EXPECT_NE(a, b) << "an inactive Item clone waits, but a new one is made";
+  EXPECT_NE(b, a);
+  ASSERT_TRUE(kept) << "the handle still reads the put-back item";
+  EXPECT_FALSE(kept->gameObject().activeSelf());
+  kept.reset();
+  pool.PutBack(b);
+  EXPECT_EQ(pool.GetPooledObject("Item"), a) << "the oldest put-back clone first";
+  EXPECT_EQ(pool.GetPooledObject("Item"), b);
   EXPECT_EQ(pool.CountPooled("Item"), 2u);
+
+  // Two put-back items naming each other (a swapped pair) hold nobody else: both come back
+  // once the pool has looked at them (from the next frame on).
+  a->GetComponent<Item>()->switchItem = b->GetComponent<Item>();
+  b->GetComponent<Item>()->switchItem = a->GetComponent<Item>();
+  pool.PutBack(a);
+  pool.PutBack(b);
+  world.engine.RunFrames(1);
+  std::set<GameObject*> again{pool.GetPooledObject("Item"), pool.GetPooledObject("Item")};
+  EXPECT_EQ(again, (std::set<GameObject*>{a, b}));
+  // One held from outside keeps what it names too: a's handle to b is a way to b.
+  kept = a->GetComponent<Item>();
+  a->GetComponent<Item>()->switchItem = b->GetComponent<Item>();
+  pool.PutBack(a);
+  pool.PutBack(b);
+  world.engine.RunFrames(1);
+  GameObject* c = pool.GetPooledObject("Item");
+  EXPECT_TRUE(c != a && c != b);
+  EXPECT_TRUE(kept && kept->switchItem) << "both as they were put back";
+  kept.reset();
 
   GameObject* i1 = pool.GetPooledObject("Ingredient1");
   ASSERT_NE(i1, nullptr);
@@ -44,14 +81,129 @@ TEST(Pool, OnlyIngredient1ClonesAreHandedOutAgain) {
 
   GameObject* i2 = pool.GetPooledObject("Ingredient2");
   pool.PutBack(i2);
-  EXPECT_NE(pool.GetPooledObject("Ingredient2"), i2);
+  EXPECT_EQ(pool.GetPooledObject("Ingredient2"), i2);
 
-  // Without expansion there is nothing to hand out; unknown names give nothing either.
+  // Without expansion only what was put back is handed out; unknown names give nothing.
   for (auto& e : pool.itemsToPool)
     if (e.objectToPool->name() == "Item") e.shouldExpand = false;
+  pool.PutBack(c);
+  world.engine.RunFrames(1);
+  std::set<GameObject*> handed;
+  for (int i = 0; i < 3; ++i) handed.insert(pool.GetPooledObject("Item"));
+  EXPECT_EQ(handed, (std::set<GameObject*>{a, b, c}));
   EXPECT_EQ(pool.GetPooledObject("Item"), nullptr);
   EXPECT_EQ(pool.GetPooledObject("NoSuchThing"), nullptr);
-  EXPECT_EQ(pool.CountPooled("Item"), 2u);
+  EXPECT_EQ(pool.CountPooled("Item"), 3u);
+}
+
+// What can be seen of a clone: its objects, transforms and components, the item's state,
+// the pictures and the animation. Numbers in names (the item's instance number) and
+// colours that are an object's own identity number are left out: a new clone has new ones.
+std::string Signature(const GameObject& root) {
+  std::ostringstream out;
+  auto strip = [](std::string s) {
+    std::erase_if(s, [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
+    return s;
+  };
+  auto visit = [&](auto&& self, const GameObject& g, int depth) -> void {
+    const auto& t = g.transform();
+    out << std::string(size_t(depth), ' ') << strip(g.name) << " tag=" << g.tag << " layer=" << g.layer
+        << " on=" << g.activeSelf() << " pos=" << t.localPosition().x << "," << t.localPosition().y << ","
+        << t.localPosition().z << " scale=" << t.localScale().x << "," << t.localScale().y
+        << " rot=" << t.localRotation() << "\n";
+    for (const auto& c : g.components()) {
+      if (!c->IsAlive()) continue;
+      out << std::string(size_t(depth), ' ') << "  " << c->typeName() << " enabled=" << c->enabled()
+          << " running=" << c->isActiveAndEnabled();
+      if (auto* r = dynamic_cast<const platform::SpriteRenderer*>(c.get()))
+        out << " sprite=" << r->sprite << " order=" << r->sortingOrder << " layer=" << r->sortingLayerName
+            << " colour=" << r->color.r << "," << r->color.g << "," << r->color.b << "," << r->color.a
+            << " flip=" << r->flipX << r->flipY;
+      if (auto* a = dynamic_cast<const platform::Animator*>(c.get()))
+        out << " state=" << a->GetCurrentStateName() << " time=" << a->GetCurrentStateTime();
+      if (auto* it = dynamic_cast<const Item*>(c.get())) {
+        const int colour = it->color();
+        out << " type=" << ToString(it->currentType) << " next=" << ToString(it->nextType)
+            << " debug=" << ToString(it->debugType) << " colour=" << (colour < 100 ? colour : -100)
+            << " COLOR=" << (it->COLOR < 100 ? it->COLOR : -100) << " flags=" << it->Combinable
+            << it->CombinableWithBonus << it->needFall << it->dragThis << it->falling << it->canBePooled
+            << it->justCreatedItem << it->destroying << it->animationFinished << it->tutorialItem
+            << it->tutorialUsableItem << it->globalExplEffect << it->destroyNext << it->dontDestroyForThisCombine
+            << it->destroyRoutineStarted << " score=" << it->scoreForItem << " square=" << (it->square != nullptr)
+            << (it->previousSquare != nullptr) << (it->neighborSquare != nullptr) << " field=" << (it->field != nullptr)
+            << " refs=" << bool(it->marmaladeTarget) << bool(it->switchItem) << bool(it->plusTimeObj)
+            << bool(it->explodedItem) << " falls=" << it->fallingID << "," << it->waypoints.size()
+            << " dir=" << it->switchDirection.x << "," << it->switchDirection.y
+            << " renderers=" << it->SpriteRenderers.size() << " anim=" << (it->anim != nullptr)
+            << " colourable=" << (it->colorableComponent != nullptr);
+      }
+      out << "\n";
+    }
+    for (const GameObject* child : t.children())
+      if (child->IsAlive()) self(self, *child, depth + 1);
+  };
+  visit(visit, root, 0);
+  return out.str();
+}
+
+TEST(Pool, AReusedCloneOfEachKindLooksLikeANewOne) {
+  BoardWorld world;
+  FieldBoard* f = world.Build({". . .", ". . ."});
+  ObjectPooler& pool = *world.pool;
+  std::vector<std::string> names;
+  for (const auto& e : pool.itemsToPool)
+    if (e.objectToPool && e.objectToPool->name() != "Ingredient1") names.push_back(e.objectToPool->name());
+  ASSERT_GE(names.size(), 10u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    platform::Random::InitState(77);
+    GameObject* fresh = pool.GetPooledObject(name);
+    ASSERT_NE(fresh, nullptr);
+    const std::string made = Signature(*fresh);
+    const int drawAfterNew = platform::Random::Range(0, 1 << 30);
+
+    // Its first life: moved, recoloured, marked, given a routine, a timed call, an extra
+    // component and child, a picture turned off.
+    fresh->transform().SetLocalScale({3, 2, 1});
+    fresh->transform().SetPosition({4, 5, 6});
+    fresh->tag = "Changed";
+    bool ranLate = false;
+    if (auto* it = fresh->GetComponent<Item>()) {
+      it->color(2);
+      it->square = f->GetSquare(0, 0);
+      it->field = f;
+      it->destroying = it->falling = it->needFall = it->justCreatedItem = it->dontDestroyForThisCombine = true;
+      it->canBePooled = false;
+      it->NextType(ItemsTypes::PACKAGE);
+      it->fallingID = 1;
+      it->waypoints.resize(3);
+      it->switchDirection = {1, 0, 0};
+      it->explodedItem = it;
+      it->StartRoutine([](bool& flag) -> platform::Routine {
+        co_await platform::Seconds{0.5f};
+        flag = true;
+      }(ranLate));
+    }
+    for (const auto& c : fresh->components())
+      if (auto* r = dynamic_cast<platform::SpriteRenderer*>(c.get())) r->sprite = "changed", r->sortingOrder = 99;
+    if (fresh->transform().childCount() > 0) {
+      GameObject& child = fresh->transform().GetChild(0)->gameObject();
+      child.SetActive(false);
+      child.transform().SetLocalPosition({7, 7, 7});
+    }
+    world.engine.scene().CreateObject("extra", &fresh->transform());
+    pool.PutBack(fresh);
+    world.engine.RunFrames(1);
+
+    platform::Random::InitState(77);
+    GameObject* again = pool.GetPooledObject(name);
+    ASSERT_EQ(again, fresh) << "the put-back clone is the one handed out";
+    EXPECT_EQ(platform::Random::Range(0, 1 << 30), drawAfterNew) << "the same random draws as a new clone's";
+    EXPECT_EQ(Signature(*again), made);
+    world.engine.RunSeconds(1.f);
+    EXPECT_FALSE(ranLate) << "nothing of its first life runs on";
+    pool.PutBack(again);
+  }
 }
 
 TEST(Pool, ClonesAreGroupedUnderTheirPoolName) {
