@@ -30,6 +30,38 @@ LevelManager* Controller() { return LevelManager::THIS.get(); }
 
 bool Contains(const std::vector<Item*>& v, const Item* it) { return std::find(v.begin(), v.end(), it) != v.end(); }
 
+// The items already listed, for lists as long as the field: a set of pointers with open
+// addressing in a buffer kept between calls (a list search per item grows with the square
+// of the field's size).
+class SeenItems {
+ public:
+  explicit SeenItems(size_t count) {
+    size_t cap = 16;
+    while (cap < 2 * count) cap *= 2;
+    Table().assign(cap, nullptr);
+    mask_ = cap - 1;
+  }
+  // True when `it` was not seen yet (it is now).
+  bool Insert(const Item* it) {
+    auto& t = Table();
+    for (size_t i = Hash(it) & mask_;; i = (i + 1) & mask_) {
+      if (t[i] == it) return false;
+      if (!t[i]) {
+        t[i] = it;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static std::vector<const Item*>& Table() {
+    static std::vector<const Item*> table;
+    return table;
+  }
+  static size_t Hash(const Item* p) { return size_t((uint64_t(uintptr_t(p)) >> 4) * 0x9E3779B97F4A7C15ull >> 20); }
+  size_t mask_ = 0;
+};
+
 // A combination the clean-up can still break: it holds an item that is not a preset.
 bool Recolourable(const ItemList& c) {
   return std::any_of(c.begin(), c.end(), [](const Item* it) { return it && !it->tutorialItem; });
@@ -444,13 +476,14 @@ std::vector<Square*> FieldBoard::GetSquares(bool) const {
 std::vector<Item*> FieldBoard::GetItems(bool onlySimple, const std::vector<Item*>* exceptItems, bool nonDestroying) const {
   std::vector<Item*> out;
   out.reserve(squaresArray.size());
+  SeenItems seen(squaresArray.size());
   for (const Square* s : squaresArray) {
     Item* it = s ? s->item : nullptr;
     if (!it) continue;
     if (onlySimple && (it->currentType != ItemsTypes::NONE || it->nextType != ItemsTypes::NONE)) continue;
     if (nonDestroying && it->destroying) continue;
     if (exceptItems && Contains(*exceptItems, it)) continue;
-    if (Contains(out, it)) continue;
+    if (!seen.Insert(it)) continue;
     out.push_back(it);
   }
   return out;
