@@ -233,21 +233,25 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
       const float c = turn::FallSpeed(Now() - startTimeGlobal);
       const Vector3 pos = transform().position();
       const Vector2 dir = Flat(destPos - startPos).normalized();
+      // Only a leg straight down its own column toward its own cell can be held, so the
+      // look-ahead is made for those alone.
+      const bool holdable = square && SameDir(dir, Flat(square->WorldPosition() - startPos)) &&
+                            SameDir(dir, square->direction);
       // Look ahead: the first item on the way that is not this one.
       Item* ahead = nullptr;
-      platform::RaycastHit2D hits[2];
-      const int n = platform::Physics2D::RaycastNonAlloc(Flat(pos) - dir * 0.5f, dir, hits, 2, 0.8f, ItemLayerMask());
-      for (int h = 0; h < n && !ahead; ++h) {
-        Item* other = hits[h].collider ? hits[h].collider->GetComponent<Item>() : nullptr;
-        if (other && other != this) ahead = other;
+      if (holdable) {
+        platform::RaycastHit2D hits[2];
+        const int n = platform::Physics2D::RaycastNonAlloc(Flat(pos) - dir * 0.5f, dir, hits, 2, 0.8f, ItemLayerMask());
+        for (int h = 0; h < n && !ahead; ++h) {
+          Item* other = hits[h].collider ? hits[h].collider->GetComponent<Item>() : nullptr;
+          if (other && other != this) ahead = other;
+        }
       }
       // The ray starts half a cell behind this item, so it can also meet the item falling
       // right behind; only one in front holds this one back (two items close together
       // would otherwise each wait for the other for ever).
       const bool inFront = ahead && Vector2::Dot(Flat(ahead->transform().position() - pos), dir) > 0;
-      const bool hold = inFront && ahead->falling && square &&
-                        SameDir(dir, Flat(square->WorldPosition() - startPos)) && SameDir(dir, square->direction) &&
-                        ShouldSkipItem(ahead);
+      const bool hold = inFront && ahead->falling && holdable && ShouldSkipItem(ahead);
       if (hold) {
         startPos = pos;
         startTime = startTimeGlobal = Now();
