@@ -252,6 +252,44 @@ bool CellRange(Vector2 lo, Vector2 hi, int& x0, int& y0, int& x1, int& y1) {
 }
 }  // namespace
 
+size_t Physics2D::CellTable::Slot(uint64_t key) const {
+  const size_t mask = keys_.size() - 1;
+  size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (index_[i] >= 0 && keys_[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+std::vector<Collider2D*>* Physics2D::CellTable::Find(uint64_t key) {
+  if (keys_.empty()) return nullptr;
+  const size_t i = Slot(key);
+  return index_[i] >= 0 ? &lists_[size_t(index_[i])] : nullptr;
+}
+
+std::vector<Collider2D*>& Physics2D::CellTable::operator[](uint64_t key) {
+  if (2 * (lists_.size() + 1) > keys_.size()) Grow();
+  const size_t i = Slot(key);
+  if (index_[i] < 0) {
+    keys_[i] = key;
+    index_[i] = int32_t(lists_.size());
+    lists_.emplace_back();
+  }
+  return lists_[size_t(index_[i])];
+}
+
+void Physics2D::CellTable::Grow() {
+  std::vector<uint64_t> oldKeys = std::move(keys_);
+  std::vector<int32_t> oldIndex = std::move(index_);
+  const size_t cap = std::max<size_t>(64, oldKeys.size() * 2);
+  keys_.assign(cap, 0);
+  index_.assign(cap, -1);
+  for (size_t j = 0; j < oldKeys.size(); ++j)
+    if (oldIndex[j] >= 0) {
+      const size_t i = Slot(oldKeys[j]);
+      keys_[i] = oldKeys[j];
+      index_[i] = oldIndex[j];
+    }
+}
+
 void Physics2D::PlaceMoved() {
   // Placing reads the transforms, which makes their caches valid again; a later change
   // then reaches the collider through Transform::Invalidate.
@@ -288,8 +326,7 @@ void Physics2D::Unplace(Collider2D* c) {
   const Collider2D::Cells& k = c->cells_;
   for (int x = k.x0; x <= k.x1; ++x)
     for (int y = k.y0; y <= k.y1; ++y) {
-      auto it = cells_.find(CellKey(x, y));
-      if (it != cells_.end()) std::erase(it->second, c);
+      if (auto* list = cells_.Find(CellKey(x, y))) std::erase(*list, c);
     }
   c->cells_ = {};
 }
@@ -361,9 +398,9 @@ int Physics2D::Cast(Vector2 origin, Vector2 direction, float distance, int layer
     const uint32_t mark = ++queryMark_;
     for (int x = x0; x <= x1; ++x)
       for (int y = y0; y <= y1; ++y) {
-        auto it = cells_.find(CellKey(x, y));
-        if (it == cells_.end()) continue;
-        for (Collider2D* c : it->second)
+        auto* list = cells_.Find(CellKey(x, y));
+        if (!list) continue;
+        for (Collider2D* c : *list)
           if (c->queryMark_ != mark) {
             c->queryMark_ = mark;
             Test(c, origin, dir, distance, layerMask);

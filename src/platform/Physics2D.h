@@ -200,7 +200,21 @@ class Physics2D : public EngineModule {
   void Unplace(Collider2D* c);
 
   std::vector<Collider2D*> colliders_;
-  std::unordered_map<uint64_t, std::vector<Collider2D*>> cells_;
+  // The broad phase's grid: the colliders listed in each cell, by cell key. Open
+  // addressing over a power-of-two table; a cell once used keeps its (maybe empty) list.
+  class CellTable {
+   public:
+    std::vector<Collider2D*>* Find(uint64_t key);
+    std::vector<Collider2D*>& operator[](uint64_t key);
+
+   private:
+    size_t Slot(uint64_t key) const;
+    void Grow();
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> index_;  // into lists_, -1 for a free slot
+    std::vector<std::vector<Collider2D*>> lists_;
+  };
+  CellTable cells_;
   std::vector<Collider2D*> large_;
   std::vector<Collider2D*> moved_;
   uint32_t queryMark_ = 0;
