@@ -55,7 +55,13 @@ platform::GameObject* PooledEffect(std::string_view tag, Vector3 at) {
   platform::GameObject* fx = pool->GetPooledObject(tag);
   if (!fx) return nullptr;
   fx->transform().SetPosition(at);
-  platform::Destroy(fx, 1.f);  // the pool makes a fresh splash for every request
+  // Played for a second, then back to the pool, which builds it again for a later splash.
+  platform::Engine::Current().scheduler().Invoke(1.f, [ref = platform::Ref<platform::GameObject>(fx)] {
+    platform::GameObject* g = ref.get();
+    if (!g) return;
+    if (auto* p = ObjectPooler::Instance.get()) p->PutBack(g);
+    else platform::Destroy(g);
+  });
   return fx;
 }
 

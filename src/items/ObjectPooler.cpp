@@ -183,8 +183,18 @@ void ObjectPooler::PutBack(platform::GameObject* obj) {
   if (!obj) return;
   const bool wasOn = obj->activeSelf();
   obj->SetActive(false);
-  if (auto* pb = obj->GetComponent<PoolBehaviour>(); wasOn && pb && pb->pooler_ == this && pb->name != kReusedName)
-    free_[pb->name].emplace_back(pb);
+  if (auto* pb = obj->GetComponent<PoolBehaviour>(); wasOn && pb && pb->pooler_ == this && pb->name != kReusedName) {
+    auto& list = free_[pb->name];
+    list.emplace_back(pb);
+    // More waiting than a kind is ever needed at once: the oldest that nothing holds goes.
+    if (list.size() > kKeepPerKind)
+      for (auto p = list.begin(); p != list.end(); ++p)
+        if (*p && !(*p)->gameObject().activeSelf() && HeldByNothing((*p)->gameObject())) {
+          platform::Destroy(&(*p)->gameObject());
+          list.erase(p);
+          break;
+        }
+  }
   if (obj->GetComponent<Item>() && obj->transform().childCount() > 0)
     obj->transform().GetChild(0)->SetLocalScale({1, 1, 1});
   if (PoolLog()) platform::DebugLogKeeper::Log(platform::DebugLogKind::Other, obj->name + " pooled");

@@ -62,6 +62,10 @@ class ObjectPooler : public platform::Component {
   // Deactivates the object; an item gets its animated child's scale back to 1.
   void PutBack(platform::GameObject* obj);
 
+  // The most put-back clones of one name the pool keeps (far more than a field ever has
+  // out at once); beyond it the oldest that nothing holds is destroyed.
+  static constexpr size_t kKeepPerKind = 256;
+
   // Number of pooled objects (live entries) named `name`.
   size_t CountPooled(std::string_view name) const;
 
@@ -73,6 +77,7 @@ class ObjectPooler : public platform::Component {
   // The entries that may be handed out again, in pool order (the "Ingredient1" clones).
   std::vector<platform::Ref<PoolBehaviour>> reusable_;
   std::unordered_map<std::string, platform::Ref<platform::GameObject>> groups_;
+  // Put-back clones by template name, oldest first ("Ingredient1" is not among them).
   // Put-back clones by template name, oldest first ("Ingredient1" is not among them).
   std::unordered_map<std::string, std::deque<platform::Ref<PoolBehaviour>>> free_;
   // The put-back clones found out of reach by the last look, and the frame it was made

@@ -55,6 +55,9 @@ class Scene {
   }
   std::vector<GameObject*> RootObjects() const;
   size_t objectCount() const { return objects_.size(); }
+  // Entries in the lists the frame walks for FixedUpdate, Update and LateUpdate: after a
+  // pass of each, only components of active objects that have the hook.
+  size_t walkedPerFrame() const { return fixedList_.size() + updateList_.size() + lateList_.size(); }
 
   // Scene loading: everything not kept by DontDestroyOnLoad is destroyed.
   void Load(std::string name);

@@ -96,6 +96,19 @@ TEST(Pool, PutBackClonesAreBuiltAgainAndIngredient1IsHandedOutAsItIs) {
   EXPECT_EQ(pool.CountPooled("Item"), 3u);
 }
 
+TEST(Pool, KeepsAtMostAFewHundredPutBackClonesOfAKind) {
+  BoardWorld world;
+  ObjectPooler& pool = *world.pool;
+  std::vector<GameObject*> out;
+  for (size_t i = 0; i < ObjectPooler::kKeepPerKind + 2; ++i) out.push_back(pool.GetPooledObject("Item"));
+  platform::Ref<GameObject> oldestHeld = out[0];
+  for (GameObject* g : out) pool.PutBack(g);
+  world.engine.RunFrames(1);
+  EXPECT_EQ(pool.CountPooled("Item"), ObjectPooler::kKeepPerKind) << "the oldest two that nothing held went";
+  EXPECT_TRUE(oldestHeld) << "one still held stays";
+  EXPECT_EQ(pool.GetPooledObject("Item"), out[3]) << "the oldest left that nothing holds";
+}
+
 // What can be seen of a clone: its objects, transforms and components, the item's state,
 // the pictures and the animation. Numbers in names (the item's instance number) and
 // colours that are an object's own identity number are left out: a new clone has new ones.

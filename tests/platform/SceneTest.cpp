@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Events.h"
 #include "platform/Log.h"
+#include "platform/Physics2D.h"
 #include "platform/Random.h"
 #include "platform/Template.h"
 
@@ -340,6 +341,117 @@ TEST_F(SceneFixture, AnObjectThatLostItsTemplatesShapeIsNotRecycled) {
   EXPECT_FALSE(scene.Recycle(*go, t)) << "an object in use is not recycled";
   go->SetActive(false);
   EXPECT_TRUE(scene.Recycle(*go, t));
+}
+
+TEST_F(SceneFixture, InactiveObjectsAreLeftOutOfTheFrameWalkLookupsAndPhysics) {
+  // Forty objects that update, half of them under a parent; thirty-five are turned off,
+  // by themselves or through the parent.
+  GameObject* parent = scene.CreateObject("parent");
+  std::vector<GameObject*> gos;
+  for (int i = 0; i < 40; ++i) {
+    gos.push_back(scene.CreateObject("o" + std::to_string(i), i % 2 ? &parent->transform() : nullptr));
+    gos.back()->AddComponent<Hooks>()->id = std::to_string(i);
+    gos.back()->AddComponent<BoxCollider2D>()->SetSize({1, 1});
+    gos.back()->transform().SetPosition({float(i) * 10, 0, 0});
+  }
+  engine.RunFrames(3);  // with a fixed step among them: every hook has been tried once
+  EXPECT_EQ(scene.walkedPerFrame(), 40u) << "the Update of each, and nothing of what has no hook";
+  parent->SetActive(false);
+  for (int i = 0; i < 40; i += 2)
+    if (i >= 10) gos[size_t(i)]->SetActive(false);
+  g_hooks.clear();
+  engine.RunFrames(1);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"0.Update", "2.Update", "4.Update", "6.Update", "8.Update"}));
+  engine.RunFrames(2);
+  EXPECT_EQ(scene.walkedPerFrame(), 5u) << "the turned-off left the walk after one pass";
+  EXPECT_EQ(scene.FindObjectsOfType<Hooks>().size(), 5u);
+  EXPECT_EQ(scene.FindObjectsOfType<Hooks>(true).size(), 40u) << "found when asked";
+  EXPECT_EQ(Physics2D::OverlapPoint({20, 0}), gos[2]->GetComponent<Collider2D>());
+  EXPECT_EQ(Physics2D::OverlapPoint({30, 0}), nullptr) << "an inactive collider is not in the world";
+  EXPECT_EQ(Physics2D::OverlapPoint({120, 0}), nullptr);
+  parent->SetActive(true);
+  engine.RunFrames(3);
+  EXPECT_EQ(scene.walkedPerFrame(), 25u);
+  EXPECT_EQ(Physics2D::OverlapPoint({30, 0}), gos[3]->GetComponent<Collider2D>());
+}
+
+TEST_F(SceneFixture, InstantiateIntoBuildsANewCloneInAnOldObject) {
+  ComponentRegistry::Register<Counter>("Counter");
+  Template t("Test/Pooled", nlohmann::json::parse(kPooled));
+  GameObject* group = scene.CreateObject("group");
+  group->transform().SetPosition({10, 0, 0});
+  GameObject* go = scene.Instantiate(t);
+  go->transform().SetParent(&group->transform());
+  go->GetComponent<Hooks>()->id = "changed";
+  go->AddComponent<Marker>();
+  go->transform().SetLocalScale({4, 4, 4});
+  Ref<GameObject> old = go;
+  EXPECT_EQ(scene.InstantiateInto(*go, t), nullptr) << "an object in use is not taken";
+  go->SetActive(false);
+  GameObject* later = scene.CreateObject("made later");
+  g_hooks.clear();
+
+  ASSERT_EQ(scene.InstantiateInto(*go, t), go);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(g_hooks, (std::vector<std::string>{"root.Awake", "root.OnEnable", "pic.Awake", "pic.OnEnable"}))
+      << "woken at once, as Instantiate wakes a new clone";
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_EQ(go->transform().parent(), nullptr) << "a new clone stands at the top";
+  EXPECT_EQ(scene.RootObjects().back(), go) << "last among the roots, after what was made before";
+  EXPECT_EQ(go->transform().position(), (Vector3{1, 2, 0}));
+  EXPECT_EQ(go->transform().localScale(), (Vector3{1, 1, 1}));
+  EXPECT_EQ(go->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(go->GetComponent<Hooks>()->id, "root");
+  EXPECT_EQ(scene.FindObjectsOfType<Hooks>(), (std::vector<Hooks*>{go->GetComponent<Hooks>(),
+                                                                     go->transform().GetChild(0)->gameObject().GetComponent<Hooks>()}));
+  (void)later;
+}
+
+// Keeps a handle to another object and lists it, or keeps one without listing it.
+struct Holder : Component {
+  Ref<GameObject> other;
+  bool listed = true;
+  void KeptHandles(HandleList& out) const override {
+    if (listed) Keep(out, other);
+  }
+};
+
+TEST_F(SceneFixture, UnreachableObjectsAreTheOnesOnlyOtherUnreachableOnesHold) {
+  // Five objects, all turned off, each with a holder.
+  std::vector<GameObject*> gos;
+  std::vector<Holder*> holders;
+  for (int i = 0; i < 5; ++i) {
+    gos.push_back(scene.CreateObject("o" + std::to_string(i)));
+    holders.push_back(gos.back()->AddComponent<Holder>());
+    gos.back()->SetActive(false);
+  }
+  auto unreachable = [&] {
+    std::string s;
+    for (bool b : scene.Unreachable(gos)) s += b ? 'u' : 'r';
+    return s;
+  };
+  EXPECT_EQ(unreachable(), "uuuuu");
+  // 0 and 1 hold each other: still nobody else's.
+  holders[0]->other = gos[1];
+  holders[1]->other = gos[0];
+  EXPECT_EQ(unreachable(), "uuuuu");
+  // A handle from outside to 1 reaches 0 through 1's holder.
+  Ref<Holder> outside = holders[1];
+  EXPECT_EQ(unreachable(), "rruuu");
+  outside.reset();
+  // A handle that is not listed counts as held from outside: 2 holds 3 without saying so.
+  holders[2]->other = gos[3];
+  holders[2]->listed = false;
+  EXPECT_EQ(unreachable(), "uuuru");
+  // A timed call waiting on 4's holder holds 4.
+  holders[4]->Invoke([] {}, 1.f);
+  EXPECT_EQ(unreachable(), "uuurr");
+  engine.RunSeconds(1.1f);
+  EXPECT_EQ(unreachable(), "uuuru");
+  // An active object is always in reach, and so is what it holds.
+  holders[0]->other.reset();
+  gos[1]->SetActive(true);
+  EXPECT_EQ(unreachable(), "rruru");
 }
 
 // ---- events ---------------------------------------------------------------------------
