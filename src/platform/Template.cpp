@@ -26,6 +26,8 @@ struct Template::DerivedCache {
 Template::Template(std::string path, nlohmann::json data)
     : path_(std::move(path)),
       data_(std::make_shared<const nlohmann::json>(std::move(data))),
+      name_(Json::StringOr(*data_, "name", "")),
+      tag_(Json::StringOr(*data_, "tag", "Untagged")),
       derived_(std::make_shared<DerivedCache>()) {}
 
 std::shared_ptr<const void> Template::Derived(const void* node, const std::type_info& kind,
@@ -41,8 +43,6 @@ std::shared_ptr<const void> Template::Derived(const void* node, const std::type_
   return derived_->made.try_emplace(key, std::move(made)).first->second;
 }
 
-std::string Template::name() const { return Json::StringOr(*data_, "name", ""); }
-std::string Template::tag() const { return Json::StringOr(*data_, "tag", "Untagged"); }
 
 bool Settings::Has(std::string_view key) const { return j_.is_object() && j_.contains(key); }
 

@@ -31,8 +31,9 @@ class Template {
   Template(std::string path, nlohmann::json data);
   const std::string& path() const { return path_; }
   const nlohmann::json& data() const { return *data_; }
-  std::string name() const;
-  std::string tag() const;
+  // Read once when loaded (the pool asks for them on every hand-out).
+  const std::string& name() const { return name_; }
+  const std::string& tag() const { return tag_; }
   // The settings of this template's own component of that type (not its children's).
   const nlohmann::json* FindComponent(std::string_view type) const;
   // Whether the template or one of its children carries a component of that type.
@@ -50,6 +51,7 @@ class Template {
   std::string path_;
   // Shared by the copies of a template (it never changes once loaded).
   std::shared_ptr<const nlohmann::json> data_;
+  std::string name_, tag_;
   struct DerivedCache;
   std::shared_ptr<DerivedCache> derived_;
 };
