@@ -236,6 +236,8 @@ void Animator::Update() {
   const uint64_t entry = entries_;
   const float len = graph_->clips[idx].length;
   if (graph_->clips[idx].loop && len > 0) {
+    // A looping clip without events has nothing to send however far it ran.
+    if (graph_->clips[idx].events.empty()) return;
     // Events of every loop the step ran through; a time of `length` is the next loop's 0.
     float a = prev - std::floor(prev / len) * len;
     float left = dt;
