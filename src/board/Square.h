@@ -196,6 +196,8 @@ class Square : public platform::Component, public Items::IField, public Items::I
   // more items; every collected item is recorded in the field's countedSquares.
   std::vector<Items::Item*> FindMatchesAround(System::Combiner::FindSeparating separating, int matches,
                                               std::unordered_set<Items::Item*>& countedSquaresGlobal);
+  // The same group, recorded nowhere (a swap's or a landing's own question).
+  std::vector<Items::Item*> FindMatchesAround(System::Combiner::FindSeparating separating, int matches);
   // Flood fill over cross neighbours (walls honoured) collecting items of `color` into
   // countedSquares (in collection order); returns countedSquares.
   std::vector<Items::Item*>& FindMoreMatches(int color, std::vector<Items::Item*>& countedSquares,

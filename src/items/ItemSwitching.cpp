@@ -128,8 +128,7 @@ bool SwapStands(const SwapSide& dragged, const SwapSide& other, bool matched, bo
 std::vector<Combine> MatchesAround(Item& item) {
   std::vector<Combine> out;
   if (!item.square) return out;
-  std::unordered_set<Item*> counted;
-  std::vector<Item*> items = item.square->FindMatchesAround(System::Combiner::FindSeparating::NONE, 3, counted);
+  std::vector<Item*> items = item.square->FindMatchesAround(System::Combiner::FindSeparating::NONE, 3);
   if (items.empty()) return out;
   auto& cm = Matcher();
   Combine* c = cm.NewCombine();
@@ -158,8 +157,12 @@ bool Item::WouldSwapStand(Item& other) {
   Blocks::Square* to = other.square;
   if (!from || !to || &other == this || from->item != this || to->item != &other) return false;
   if (!from->CanGoOut() || !to->CanGoOut()) return false;
-  const auto around = from->GetAllNeghborsCross();
-  if (std::find(around.begin(), around.end(), to) == around.end()) return false;
+  // One of the cross neighbours (GetAllNeghborsCross), asked without making the list.
+  bool around = false;
+  for (Blocks::Square* n : {from->GetNeighborBottom(), from->GetNeighborTop(), from->GetNeighborLeft(),
+                            from->GetNeighborRight()})
+    around = around || (n == to && !n->IsNone());
+  if (!around) return false;
   // The combinations the question makes are given back to the matcher afterwards.
   auto& cm = Matcher();
   const size_t mark = cm.ArenaMark();

@@ -21,6 +21,15 @@ std::vector<Items::Item*> Square::FindMatchesAround(FindSeparating separating, i
   return collected;  // each item is collected once
 }
 
+std::vector<Items::Item*> Square::FindMatchesAround(FindSeparating separating, int matches) {
+  if (!item || !item->Combinable) return {};
+  std::vector<Items::Item*> collected;
+  std::unordered_set<Items::Item*> unused;  // FindMoreMatches only passes it on
+  FindMoreMatches(item->color(), collected, separating, unused);
+  if (int(collected.size()) < matches) return {};
+  return collected;
+}
+
 std::vector<Items::Item*>& Square::FindMoreMatches(int color, std::vector<Items::Item*>& countedSquares,
                                                    FindSeparating separating,
                                                    std::unordered_set<Items::Item*>& countedSquaresGlobal) {
