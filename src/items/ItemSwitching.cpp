@@ -277,7 +277,16 @@ static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::R
     self->dontDestroyForThisCombine = false;
     other->dontDestroyForThisCombine = false;
   }
-  if (callCheck && self && other) self->Check(self.get(), other.get());
+  // A pair fires only while both still stand where the swap put them: when a falling line
+  // has taken either meanwhile, the one left stays as it is, and its fall blocker goes.
+  auto stands = [](const platform::Ref<Item>& i) {
+    return i && i->gameObject().activeInHierarchy() && !i->destroying && i->square && i->square->item == i.get();
+  };
+  if (callCheck && self && other) {
+    if (stands(self) && stands(other)) self->Check(self.get(), other.get());
+    else if (stands(self))
+      if (auto* blocker = self->GetComponent<GameBlocker>()) self->scene().Destroy(blocker);
+  }
   auto* lm = turn::Controller();
   for (const Combine& c : combines2) {
     if (c.nextType == ItemsTypes::NONE || !lm) continue;

@@ -103,6 +103,27 @@ TEST(BonusKinds, SwappedBonusPairs) {
   }
 }
 
+// A line that lands while a package glides onto a striped item may take the striped item
+// first: the package then stays on the field as it is, and its fall blocker goes with the
+// pair, so that falls go on at once instead of waiting for the blocker's guard.
+TEST(BonusKinds, APairWhosePartnerIsTakenWhileTheyGlideLeavesTheOtherAndHoldsNoFall) {
+  BonusLevel level;
+  level.Bonuses({{3, 3, ItemsTypes::PACKAGE}, {4, 3, ItemsTypes::VERTICAL_STRIPED}});
+  Ref<Item> package = level.w.At(3, 3), striped = level.w.At(4, 3);
+  ASSERT_TRUE(level.w.Drag(3, 3, Dir::Right));
+  level.w.engine.RunSeconds(0.1f);  // halfway through the swap's motion
+  striped->DestroyItem(true, true);  // it fires its column, (3, x) in the model
+  level.w.engine.RunSeconds(1.f);
+  EXPECT_EQ(level.w.lm->moveID, 1) << "the swap stood";
+  EXPECT_FALSE(level.w.lm->StopFall()) << "no blocker is left holding the falls";
+  ASSERT_FALSE(BonusLevel::Gone(package));
+  EXPECT_EQ(package->currentType, ItemsTypes::PACKAGE);
+  EXPECT_EQ(level.w.At(4, 3), package.get()) << "the package stands where the swap put it";
+  level.w.engine.RunUntil([&] { return !level.w.lm->findMatchesStarted && !level.w.lm->StopFall(); }, 20.f);
+  for (int r = 0; r < kSize; ++r)
+    for (int col = 0; col < kSize; ++col) EXPECT_NE(level.w.At(col, r), nullptr) << "refilled";
+}
+
 TEST(BonusKinds, AMulticolourWithAPlainItemRemovesThatColour) {
   BonusLevel level;
   level.Bonuses({{3, 3, ItemsTypes::MULTICOLOR}});
