@@ -668,11 +668,25 @@ void FieldBoard::MonsterAction() {
   IsExecuteMonsterAction = true;
 }
 
+namespace {
+bool RestsOnItsCell(const Item* it) {
+  if (!it || !it->square || it->square->item != it || it->falling || it->needFall || it->destroying) return false;
+  const Vector3 d = it->transform().position() - it->square->WorldPosition();
+  return Vector2(d.x, d.y).magnitude() < 0.01f;
+}
+}  // namespace
+
 void FieldBoard::ExchangeMonsterPos() {
   for (Square* s : squaresArray) {
     if (!s || !s->item || s->item->currentType != ItemsTypes::Monster) continue;
     auto* monster = dynamic_cast<Items::ItemMonster*>(s->item);
     if (!monster || monster->IsExchanged() || GetMonsterCanExchanged(s).empty()) continue;
+    // Only a monster resting on its cell over an item resting on the cell below walks: one
+    // that a swap or a fall is still carrying would start from wherever it has got to
+    // and leave the item it changes places with off its cell for good. It walks at a
+    // later turn end.
+    if (!RestsOnItsCell(monster) || !RestsOnItsCell(s->GetNeighborBottom() ? s->GetNeighborBottom()->item : nullptr))
+      continue;
     monster->ConstraintSwitchDirection({0, -1, 0});
     monster->SetExchanged(true);
   }

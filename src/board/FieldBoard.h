@@ -146,6 +146,8 @@ class FieldBoard : public platform::Component {
 
   // ---- Actions ----
   void DestroyItemsAround(Square* square, Item* item1);
+  // At a turn end: the monsters resting on their cells walk down one cell, and one appears
+  // on a free generator.
   void MonsterAction();
   void ExchangeMonsterPos();
   void CheckMonsterCount();

@@ -229,6 +229,10 @@ TEST(Monsters, AMonsterMovesDownOnceWhileItemsStandAboveIt) {
   EXPECT_FALSE(monster->IsExchanged());
   EXPECT_FALSE(f->IsExecuteMonsterAction);
   f->MonsterAction();
+  EXPECT_EQ(f->GetSquare(0, 2)->item, monster) << "still gliding down: it walks only from rest";
+  f->ClearMonsterActionState();
+  world.engine.RunSeconds(0.5f);
+  f->MonsterAction();
   EXPECT_EQ(f->GetSquare(0, 3)->item, monster);
   EXPECT_TRUE(f->GetIsHaveTypeItemNeighbor(f->GetSquare(0, 2), ItemsTypes::Monster));
   EXPECT_FALSE(f->GetIsHaveTypeItemNeighbor(f->GetSquare(0, 0), ItemsTypes::Monster));

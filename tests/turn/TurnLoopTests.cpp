@@ -86,6 +86,40 @@ TEST(Move, AMatchedItemATurnEndTakesDuringTheSwapIsLeftOut) {
   EXPECT_EQ(w.lm->moveID, 1);
 }
 
+// A monster that the player's swap still carries when a turn end comes does not walk
+// then: started from its place in mid-glide, the walk would leave the item it changes
+// places with off its cell, never to fall again.
+TEST(Move, MonstersDoNotWalkWhileASwapGlides) {
+  TurnWorld w;
+  // Dragging the monster at (1, 3) right brings the 3 beside it under the two 3s above.
+  FieldData f = MakeField(Presets({"0 1 2 3 4", "1 3 2 4 0", "2 3 4 0 1", "0 1 3 2 3", "3 4 0 1 2", "1 2 3 4 0"}, true));
+  auto& cell = f.levelSquares[size_t(1 + 3 * f.maxCols)];
+  cell.item = std::make_shared<ItemForEditor>();
+  cell.item->ItemType = ItemsTypes::Monster;
+  cell.item->Color = -1;
+  w.stored->fields = {f};
+  ASSERT_TRUE(w.Start());
+  Item* monster = w.At(1, 3);
+  ASSERT_NE(monster, nullptr);
+  ASSERT_EQ(monster->currentType, ItemsTypes::Monster);
+  ASSERT_TRUE(w.Drag(1, 3, Dir::Right));
+  w.engine.RunSeconds(0.1f);  // halfway across
+  w.field()->MonsterAction();
+  w.engine.RunSeconds(0.3f);
+  EXPECT_EQ(w.At(2, 3), monster) << "the monster stays where the swap put it";
+  ASSERT_TRUE(w.engine.RunUntil([&] { return w.turnEnds > 0; }, 30.f));
+  EXPECT_EQ(w.lm->moveID, 1);
+  EXPECT_FALSE(w.lm->findMatchesStarted) << "the turn settled";
+  for (int r = 0; r < f.maxRows; ++r)
+    for (int c = 0; c < f.maxCols; ++c) {
+      SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
+      Item* it = w.At(c, r);
+      ASSERT_NE(it, nullptr) << "refilled";
+      const platform::Vector3 d = it->transform().position() - w.field()->GetSquare(c, r)->WorldPosition();
+      EXPECT_LT(platform::Vector2(d.x, d.y).magnitude(), 0.05f) << "the item rests on its cell";
+    }
+}
+
 // Two striped items swapped fire each other at once: while another combination still
 // holds the falls the swap waits for that one (not for the blocker it puts on its own
 // item), and a bonus still protected by the combination that made it is not protected
