@@ -326,9 +326,14 @@ bool AI::BonusPairPattern(Square* a) {
       it->currentType == ItemsTypes::Monster)
     return false;
   if (!CanMoveIn(a) || !CanMoveOut(a) || !it->Combinable || !it->CombinableWithBonus) return false;
+  // A tutorial's move is made of its presets: bonuses the field made (its marmalades) are
+  // not shown, since the tutorial would then wait for a swap it does not let through.
+  const bool tutorial = State() == GameState::Tutorial;
+  if (tutorial && !it->tutorialItem) return false;
   for (Square* n : a->GetAllNeghborsCross()) {
     Item* other = n ? n->item : nullptr;
     if (!other || other->currentType == ItemsTypes::NONE || other->currentType == ItemsTypes::Monster) continue;
+    if (tutorial && !other->tutorialItem) continue;
     if (!other->Combinable || !CanMoveOut(n)) return false;
     currentPreCombine = {it, other};
     const Vector3 d = other->transform().position() - it->transform().position();
@@ -343,6 +348,7 @@ bool AI::MulticolorMove() {
   if (!f) return false;
   for (Item* it : f->GetItems()) {
     if (it->currentType != ItemsTypes::MULTICOLOR) continue;
+    if (State() == GameState::Tutorial && !it->tutorialItem) continue;
     if (!it->square || !CanMoveOut(it->square)) return false;
     for (Square* n : it->square->GetAllNeghborsCross())
       if (n && n->item && CanMoveOut(n) && it->WouldSwapStand(*n->item)) {

@@ -3,6 +3,7 @@
 #include "TurnFixture.h"
 
 #include "localisation/LocalizationManager.h"
+#include "matching/AI.h"
 #include "turn/TutorialManager.h"
 
 namespace turn_test {
@@ -107,6 +108,21 @@ TEST(Tutorial, PresetsWithoutAMoveLetPlayGoOn) {
   EXPECT_EQ(waits, 1);
   EXPECT_FALSE(TutorialManager::THIS->Move());
   EXPECT_FALSE(w.lm->tutorialTime);
+}
+
+// Bonuses the field made (a level that makes marmalade puts them anywhere) are not the
+// tutorial's: two side by side, ahead of the presets in the search's order, do not take
+// the hand, which would wait for a swap the tutorial does not let through.
+TEST(Tutorial, TheMoveIsThePresetsEvenBesideABonusPairTheFieldMade) {
+  TutorialWorld w;
+  ASSERT_TRUE(w.StartTutorial());
+  for (int col : {0, 1}) w.At(col, 0)->SetType(ItemsTypes::MARMALADE);
+  w.engine.RunSeconds(1.f);
+  ASSERT_EQ(w.At(1, 0)->currentType, ItemsTypes::MARMALADE);
+  auto* ai = Quillet::Scripts::AI::THIS.get();
+  ASSERT_NE(ai, nullptr);
+  ASSERT_TRUE(ai->FindMoveNow());
+  EXPECT_EQ(ai->TipItem(), w.At(3, 2)) << "the preset that moves left";
 }
 
 }  // namespace
