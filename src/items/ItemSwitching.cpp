@@ -233,23 +233,25 @@ void Item::ConstraintSwitchDirection(Vector3 direction) {
 }
 
 namespace {
-// Both items glide to each other's place: the dragged one in front.
+// Both items glide to each other's place: the dragged one in front. When one of them goes
+// meanwhile (a thriving block grows over it), the other still glides all the way: left
+// where it was, it would rest off its cell and never fall again.
 platform::Routine SwapMotion(platform::Ref<Item> dragged, platform::Ref<Item> other, Vector3 from, Vector3 to,
                              bool back) {
   const float startTime = platform::Time::time();
   float dist = 0;
   do {
     co_await platform::NextFixedStep{};
-    if (!dragged || !other) co_return;
+    if (!dragged && !other) co_return;
     dist = (platform::Time::time() - startTime) * kSwapSpeed;
     const Vector3 near = to + Vector3{0, 0, -0.3f};
     const Vector3 far = to + Vector3{0, 0, -0.2f};
     if (!back) {
-      dragged->transform().SetPosition(LerpClamped(from, near, dist));
-      other->transform().SetPosition(LerpClamped(far, from, dist));
+      if (dragged) dragged->transform().SetPosition(LerpClamped(from, near, dist));
+      if (other) other->transform().SetPosition(LerpClamped(far, from, dist));
     } else {
-      dragged->transform().SetPosition(LerpClamped(near, from, dist));
-      other->transform().SetPosition(LerpClamped(from, far, dist));
+      if (dragged) dragged->transform().SetPosition(LerpClamped(near, from, dist));
+      if (other) other->transform().SetPosition(LerpClamped(from, far, dist));
     }
   } while (dist < 1);
 }

@@ -86,6 +86,31 @@ TEST(Move, AMatchedItemATurnEndTakesDuringTheSwapIsLeftOut) {
   EXPECT_EQ(w.lm->moveID, 1);
 }
 
+// A thriving block may grow over the swap's partner while the two glide (the turn end of
+// the last move comes then): the dragged item still glides all the way onto its cell and
+// falls on from there, instead of resting halfway for good.
+TEST(Move, TheDraggedItemReachesItsCellWhenItsPartnerGoesMidGlide) {
+  TurnWorld w;
+  w.Field(Presets(kColours, true));
+  ASSERT_TRUE(w.Start());
+  Item* dragged = w.At(2, 3);
+  Item* partner = w.At(2, 4);
+  ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
+  w.engine.RunSeconds(0.1f);
+  platform::Destroy(&partner->gameObject());  // as a growing thriving block does
+  ASSERT_TRUE(w.engine.RunUntil([&] { return w.turnEnds > 0; }, 30.f));
+  EXPECT_FALSE(w.lm->findMatchesStarted) << "the turn settled";
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) {
+      SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
+      Item* it = w.At(c, r);
+      ASSERT_NE(it, nullptr) << "refilled";
+      const platform::Vector3 d = it->transform().position() - w.field()->GetSquare(c, r)->WorldPosition();
+      EXPECT_LT(platform::Vector2(d.x, d.y).magnitude(), 0.05f) << "the item rests on its cell";
+    }
+  (void)dragged;
+}
+
 // A monster that the player's swap still carries when a turn end comes does not walk
 // then: started from its place in mid-glide, the walk would leave the item it changes
 // places with off its cell, never to fall again.
