@@ -191,6 +191,17 @@ platform::Routine MarmaladeFly::FindTargetLoop() {
       })
       .SetTarget(gameObject());
   platform::Tween::Scale(transform(), {1.2f, 1.2f, 1.f}, 0.4f).SetTarget(gameObject());
+  // A target destroyed outright (a thriving block grows over the item) ends the follow
+  // without a word: the fly would hang in the air, and the turn with it. Look again then.
+  const int mine = ++follows_;
+  platform::Ref<platform::Component> followed = target_;
+  co_await platform::Until{[self, mine, followed] {
+    return !self || self->reachedTarget || self->follows_ != mine || !followed;
+  }};
+  if (!self || self->reachedTarget || self->follows_ != mine || !self->gameObject().activeInHierarchy()) co_return;
+  platform::Tween::Kill(gameObject());
+  Forget();
+  StartRoutine(FindTargetLoop(), "FindTargetLoop");
 }
 
 void MarmaladeFly::CheckTargetUpdate() {
@@ -200,6 +211,7 @@ void MarmaladeFly::CheckTargetUpdate() {
   // Lost (destroyed by something else, or gone): look again; the old mark stays.
   platform::Tween::Pause(gameObject());
   Forget();
+  ++follows_;
   StartRoutine(FindTargetLoop(), "FindTargetLoop");
 }
 

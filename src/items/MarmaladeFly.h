@@ -74,6 +74,7 @@ class MarmaladeFly : public platform::Component, public ILongDestroyable {
   void Forget();
   void ClearMark();
   platform::Ref<platform::Component> target_;   // the Item or Square behind TargetItem()
+  int follows_ = 0;                              // counts the follows started and given up
   platform::Vector3 pos_{}, scale_{1, 1, 1};
   float rot_ = 0;
 };

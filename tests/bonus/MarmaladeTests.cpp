@@ -143,6 +143,31 @@ TEST(Marmalade, AFlyWhoseTargetIsTakenFindsAnotherAndLands) {
   EXPECT_FALSE(watched->gameObject().activeSelf()) << "landed";
 }
 
+// An item taken off the field outright while a fly follows it (a thriving block grows over
+// it) ends the follow at once: the fly looks again and lands instead of hanging in the air
+// with the turn waiting for it.
+TEST(Marmalade, AFlyWhoseItemIsDestroyedOutrightFindsAnotherAndLands) {
+  BonusLevel level;
+  level.Bonuses({{3, 3, ItemsTypes::MARMALADE}});
+  level.w.At(3, 3)->DestroyItem(true, true);
+  MarmaladeFly* fly = nullptr;
+  Item* followed = nullptr;
+  ASSERT_TRUE(level.w.engine.RunUntil([&] {
+    for (MarmaladeFly* f : Flying(level.w))
+      if (auto* it = dynamic_cast<Item*>(f->TargetItem())) fly = f, followed = it;
+    return fly != nullptr;
+  }, 3.f));
+  Ref<MarmaladeFly> watched(fly);
+  level.w.engine.RunSeconds(0.1f);  // on its way
+  ASSERT_EQ(watched->TargetItem(), followed);
+  platform::Destroy(&followed->gameObject());
+  level.w.engine.RunFrames(2);
+  ASSERT_TRUE(watched);
+  EXPECT_NE(watched->TargetItem(), nullptr) << "it chose another";
+  ASSERT_TRUE(Settled(level.w));
+  EXPECT_FALSE(watched->gameObject().activeSelf()) << "landed";
+}
+
 TEST(Marmalade, OnJellyEveryLandingCellBecomesJelly) {
   BonusLevel level({{{3, 3}, "J"}});
   level.Bonuses({{3, 3, ItemsTypes::MARMALADE}});
