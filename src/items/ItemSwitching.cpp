@@ -279,14 +279,13 @@ static platform::Routine AfterAcceptedSwap(platform::Ref<Item> self, platform::R
     self->dontDestroyForThisCombine = false;
     other->dontDestroyForThisCombine = false;
   }
-  // A pair fires only while both still stand where the swap put them: when a falling line
-  // has taken either meanwhile, the one left stays as it is, and its fall blocker goes.
-  auto stands = [](const platform::Ref<Item>& i) {
-    return i && i->gameObject().activeInHierarchy() && !i->destroying && i->square && i->square->item == i.get();
-  };
+  // A pair fires only while both are still on the field: when a falling line has taken
+  // either meanwhile (back in the pool), the one left stays as it is, and its fall
+  // blocker goes.
+  auto onField = [](const platform::Ref<Item>& i) { return i && i->gameObject().activeInHierarchy(); };
   if (callCheck && self && other) {
-    if (stands(self) && stands(other)) self->Check(self.get(), other.get());
-    else if (stands(self))
+    if (onField(self) && onField(other)) self->Check(self.get(), other.get());
+    else if (onField(self))
       if (auto* blocker = self->GetComponent<GameBlocker>()) self->scene().Destroy(blocker);
   }
   auto* lm = turn::Controller();
