@@ -4,13 +4,13 @@
 # first picture drawn), resident memory on the board, and CPU while standing idle on it.
 # The game is measured on its later starts (its start-up cache filled by a first one).
 # gweled, xdotool and xwd are installed for the measurement only; the game needs none.
-# Usage: scripts/measure_desktop.sh [GAME]   (default: build/glimmerdale)
+# Usage: [LEVEL=2] [RUNS=3] [IDLE_SECONDS=10] scripts/measure_desktop.sh [GAME]   (default: build/glimmerdale)
 set -eu  # no pipefail: the picture checks close their pipes early
 cd "$(dirname "$0")/.."
 game="${1:-build/glimmerdale}"
 idle_seconds="${IDLE_SECONDS:-10}"
 runs="${RUNS:-3}"
-level="${LEVEL:-1}"
+level="${LEVEL:-2}"  # level 1 has its tutorial's hand gliding all the time
 
 need=()
 for p in gweled xdotool x11-apps xvfb; do

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace platform::sdl {
 
@@ -174,12 +175,26 @@ bool SdlRenderer::DrawIfChanged(Engine& engine) { return DrawScene(engine.scene(
 
 namespace {
 
-// FNV-1a over the bytes of the values folded in.
+// The bytes of the values folded in, eight at a time (FNV-1a's step on whole words, with a
+// turn so that high bits reach the low ones); the last few bytes of a value are one word.
 struct Signature {
   uint64_t h = 1469598103934665603ull;
+  void Word(uint64_t w) {
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 29;
+  }
   void Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (; n >= 8; n -= 8, b += 8) {
+      uint64_t w;
+      std::memcpy(&w, b, 8);
+      Word(w);
+    }
+    if (n > 0) {
+      uint64_t w = 0;
+      std::memcpy(&w, b, n);
+      Word(w ^ (uint64_t(n) << 56));
+    }
   }
   template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
   void Add(const std::string& s) {
