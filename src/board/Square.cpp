@@ -511,9 +511,14 @@ platform::GameObject* Square::AddLayer(const platform::TemplatePtr& t, int index
   layer->ownerCell_ = this;
   if (obstacle) layer->mainSquqre = this;
   obj->transform().SetLocalScale({1, 1, 1});
-  obj->transform().SetLocalPosition({0, 0, obstacle ? -0.5f : -0.01f});
+  // A layer items stand on and move over (sugar, jelly, gold, a generator) is drawn under
+  // the item, over the cell and the layers below it; a layer that holds or keeps out items
+  // (wire, solid blocks) is drawn over.
+  const bool underItems = layer->canMoveIn && layer->canMoveOut && !obstacle;
+  obj->transform().SetLocalPosition({0, 0, obstacle ? -0.5f : -0.01f * float(index + 1)});
   const int base = GetSpriteRenderer() ? GetSpriteRenderer()->sortingOrder : 0;
-  for (auto* r : obj->GetComponentsInChildren<platform::SpriteRenderer>(true)) r->sortingOrder = base + 1 + index;
+  for (auto* r : obj->GetComponentsInChildren<platform::SpriteRenderer>(true))
+    r->sortingOrder = underItems ? base : base + 1 + index;
   if (layer->type == SquareTypes::JellyBlock) subSquares.insert(subSquares.begin(), layer);
   else subSquares.push_back(layer);
   type = subSquares.back()->type;

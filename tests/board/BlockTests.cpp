@@ -3,6 +3,7 @@
 #include "BoardFixture.h"
 
 #include "items/ItemMonster.h"
+#include "platform/Render.h"
 #include "level/AssetRef.h"
 #include "level/SubTargetContainer.h"
 #include "level/Target.h"
@@ -236,6 +237,35 @@ TEST(Monsters, AMonsterMovesDownOnceWhileItemsStandAboveIt) {
   EXPECT_EQ(f->GetSquare(0, 3)->item, monster);
   EXPECT_TRUE(f->GetIsHaveTypeItemNeighbor(f->GetSquare(0, 2), ItemsTypes::Monster));
   EXPECT_FALSE(f->GetIsHaveTypeItemNeighbor(f->GetSquare(0, 0), ItemsTypes::Monster));
+}
+
+// An item on sugar or jelly is drawn over the block it stands on, whatever the depths
+// (two layers of sugar one over the other); a wire cage is not put under the item it
+// holds (its depth, nearer the camera, puts it over).
+TEST(Blocks, ItemsAreDrawnOverTheBlocksTheyStandOnAndUnderWire) {
+  BoardWorld world;
+  FieldBoard* f = world.Build({"s+0 J1 W2"});
+  auto key = [](platform::GameObject& go) {
+    auto* r = go.GetComponentInChildren<platform::SpriteRenderer>(true);
+    EXPECT_NE(r, nullptr) << go.name;
+    return r ? r->sortKey() : platform::SortKey{};
+  };
+  for (int col = 0; col < 3; ++col) {
+    SCOPED_TRACE(col);
+    Square* cell = f->GetSquare(col, 0);
+    ASSERT_NE(cell->item, nullptr);
+    const platform::SortKey item = key(cell->item->gameObject());
+    EXPECT_TRUE(key(cell->gameObject()) < item) << "the cell behind its item";
+    ASSERT_FALSE(cell->subSquares.empty());
+    for (Square* layer : cell->subSquares) {
+      const platform::SortKey k = key(layer->gameObject());
+      if (col < 2) EXPECT_LT(k.order, item.order) << "the item stands on " << ToString(layer->type);
+      else EXPECT_GE(k.order, item.order) << "the wire holds the item";
+    }
+  }
+  ASSERT_EQ(f->GetSquare(0, 0)->subSquares.size(), 2u);
+  EXPECT_TRUE(key(f->GetSquare(0, 0)->subSquares[0]->gameObject()) < key(f->GetSquare(0, 0)->subSquares[1]->gameObject()))
+      << "the upper layer of sugar over the lower";
 }
 
 TEST(Area, DestroyItemsAroundClearsTheNineCellsAndHitsTheirBlocks) {
