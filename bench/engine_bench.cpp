@@ -1,4 +1,5 @@
-// The cost of one headless frame: idle components and routines that wait a frame.
+// The cost of one headless frame: idle components and routines that wait a frame, and a
+// frame's removal of what died among many inactive objects.
 #include "platform/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,28 @@ void BM_HeadlessFrame(benchmark::State& state) {
                                                                              benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HeadlessFrame)->Args({1000, 0})->Args({1000, 10000})->Unit(benchmark::kMicrosecond);
+
+// A frame in which one object is made and one destroyed, among N objects waiting inactive
+// (as pooled clones wait) that a lookup by class has listed: the removal at the end of the
+// frame should cost the same whatever N is.
+void BM_FrameWithADeathAmongInactive(benchmark::State& state) {
+  const int waiting = int(state.range(0));
+  Engine engine;
+  for (int i = 0; i < waiting; ++i) {
+    GameObject* go = engine.scene().CreateObject("waiting" + std::to_string(i));
+    go->AddComponent<Idle>();
+    go->SetActive(false);
+  }
+  benchmark::DoNotOptimize(engine.scene().FindObjectsOfType<Idle>(true).size());
+  engine.RunFrames(2);
+  for (auto _ : state) {
+    GameObject* go = engine.scene().CreateObject("short-lived");
+    go->AddComponent<Idle>();
+    engine.scene().Destroy(go);
+    engine.Step(1.f / 60.f);
+  }
+}
+BENCHMARK(BM_FrameWithADeathAmongInactive)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_StartAndEndRoutine(benchmark::State& state) {
   Engine engine;

@@ -174,7 +174,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   Vector3 ws = lossyScale();
   Scene& scene = go_->scene();
   auto& oldSib = parent_ ? parent_->transform().children_ : scene.roots_;
-  std::erase(oldSib, go_);
+  EraseSibling(oldSib, go_);
   parent_ = np;
   (np ? np->transform().children_ : scene.roots_).push_back(go_);
   Invalidate();

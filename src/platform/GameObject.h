@@ -254,6 +254,16 @@ class GameObject : public Object {
   std::list<std::unique_ptr<GameObject>>::iterator where_;  // its entry in the scene's list
 };
 
+// Takes an object out of a list of siblings, looking from the end: what goes is most often
+// what was made last (a splash, a score, a clone the pool builds again).
+inline void EraseSibling(std::vector<GameObject*>& siblings, const GameObject* go) {
+  for (size_t i = siblings.size(); i-- > 0;)
+    if (siblings[i] == go) {
+      siblings.erase(siblings.begin() + ptrdiff_t(i));
+      return;
+    }
+}
+
 template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
 inline bool Component::isActiveAndEnabled() const { return enabled_ && IsAlive() && go_->activeInHierarchy(); }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const { return go_->GetComponentInChildren<T>(includeInactive); }

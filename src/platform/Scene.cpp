@@ -42,6 +42,42 @@ void Scene::Seed(TypeList& list) const {
                    [](const Match& a, const Match& b) { return a.order < b.order; });
 }
 
+namespace {
+// The entry of the given place in creation order in a list kept in that order.
+template <class V>
+auto FindOrder(V& list, uint64_t order) {
+  auto it = std::lower_bound(list.begin(), list.end(), order,
+                             [](const auto& e, uint64_t o) { return e.order < o; });
+  return it != list.end() && it->order == order ? it : list.end();
+}
+}  // namespace
+
+void Scene::Unlist(Component* c, uint64_t order, uint8_t hooks) {
+  // The frame lists: an empty entry, dropped by the list's next pass. The list being
+  // walked right now is not in order until its pass ends: its entry is emptied then.
+  for (uint8_t hook : {uint8_t(1), uint8_t(2), uint8_t(4)}) {
+    if (!(hooks & hook)) continue;
+    if (passing_ == hook) {
+      unlistAfterPass_.push_back({c, order, hook});
+      continue;
+    }
+    auto& list = ListFor(hook);
+    if (auto it = FindOrder(list, order); it != list.end() && it->c == c) it->c = nullptr;
+  }
+  std::erase_if(pending_, [&](const Listed& e) { return e.c == c && e.order == order; });
+  // The lookups by class.
+  for (auto& [type, list] : typeLists_) {
+    if (!list.cast(c)) continue;
+    auto it = FindOrder(list.matches, order);
+    if (it == list.matches.end() || it->c != c) continue;
+    it->c = nullptr;
+    if (++list.holes > list.matches.size() / 2) {
+      std::erase_if(list.matches, [](const Match& m) { return m.c == nullptr; });
+      list.holes = 0;
+    }
+  }
+}
+
 void Scene::Enlist(Component* c) {
   for (uint8_t hook : {uint8_t(1), uint8_t(2), uint8_t(4)}) {
     if ((c->listed_ & hook) || (c->idleHooks_ & hook)) continue;
@@ -135,7 +171,7 @@ void Scene::Destroy(GameObject* go, float delay) {
   DestroyTree(go);
   if (parent) touched_.push_back(parent);
   auto& sib = parent ? parent->transform_.children_ : roots_;
-  std::erase(sib, go);
+  EraseSibling(sib, go);
   go->transform_.parent_ = nullptr;
   go->transform_.Invalidate();
 }
@@ -159,6 +195,7 @@ void Scene::DestroyTree(GameObject* go) {
     if (!c->IsAlive()) continue;
     if (c->awoken_) c->OnDestroy();
     c->MarkDead();
+    deadComponents_.push_back(c);
   }
   go->MarkDead();
   Died(go);
@@ -176,6 +213,7 @@ void Scene::Destroy(Component* c) {
   }
   if (c->awoken_) c->OnDestroy();
   c->MarkDead();
+  deadComponents_.push_back(c);
   touched_.push_back(c->go_);
   anyDead_ = true;
 }
@@ -227,7 +265,7 @@ void Scene::RunHook(std::vector<Listed>& list, uint8_t hook, void (Component::*f
   for (size_t i = 0; i < n; ++i) {
     const Listed e = list[i];
     Component* c = e.c;
-    if (e.order != c->order_) continue;  // left over from before a rebuild: its new entry is later
+    if (!c || e.order != c->order_) continue;  // a hole, or left over from before a rebuild
     if ((c->idleHooks_ & hook) || !c->IsAlive() || !c->go_->activeInHierarchy_) {
       c->listed_ &= uint8_t(~hook);  // no such hook, gone or turned off: leaves the list
       continue;
@@ -243,10 +281,16 @@ void Scene::RunHook(std::vector<Listed>& list, uint8_t hook, void (Component::*f
     auto joined = std::move(pending_);
     pending_.clear();
     for (const Listed& e : joined)
-      if (e.order == e.c->order_ && (e.c->listed_ & hook))
+      if (e.order == e.c->order_ && (e.c->listed_ & hook) && e.c->IsAlive())
         list.insert(std::lower_bound(list.begin(), list.end(), e,
                                      [](const Listed& a, const Listed& b) { return a.order < b.order; }),
                     e);
+  }
+  // Rebuilt during the pass: the entry of the old life goes now that the list is in order.
+  if (!unlistAfterPass_.empty()) {
+    auto later = std::move(unlistAfterPass_);
+    unlistAfterPass_.clear();
+    for (const Unlisting& u : later) Unlist(u.c, u.order, u.hooks);
   }
 }
 
@@ -277,16 +321,14 @@ void Scene::RunLateUpdate() { RunHook(lateList_, Component::kNoLateUpdate, &Comp
 void Scene::FlushDestroyed() {
   if (!anyDead_) return;
   anyDead_ = false;
-  for (auto& [type, list] : typeLists_) {
-    std::erase_if(list.matches, [](const Match& m) { return !Current(m); });
-    list.stale = 0;
-  }
-  for (auto* list : {&fixedList_, &updateList_, &lateList_})
-    std::erase_if(*list, [](const Listed& e) { return !e.c->IsAlive(); });
+  // Only what died is looked at: each dead component's entries are emptied where they
+  // stand (found by its place in the order), the objects that lost a child or component
+  // drop it, and the dead objects leave through their own entries.
+  auto dead = std::move(deadComponents_);
+  deadComponents_.clear();
+  for (Component* c : dead) Unlist(c, c->order_, c->listed_);
   std::erase_if(pending_, [](const Listed& e) { return !e.c->IsAlive(); });
-  std::erase_if(startQueue_, [](const Listed& e) { return !e.c->IsAlive(); });
-  std::erase_if(roots_, [](GameObject* g) { return !g->IsAlive(); });
-  // Only the objects that lost something are looked at.
+  std::erase_if(startQueue_, [](const Listed& e) { return !e.c->IsAlive(); });  // waiting for Start: a handful
   auto touched = std::move(touched_);
   touched_.clear();
   std::sort(touched.begin(), touched.end());
@@ -296,6 +338,7 @@ void Scene::FlushDestroyed() {
     std::erase_if(o->transform_.children_, [](GameObject* g) { return !g->IsAlive(); });
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });
   }
+  // A destroyed object left its parent's children (or the roots) when it was destroyed.
   auto gone = std::move(dead_);
   dead_.clear();
   for (GameObject* g : gone) objects_.erase(g->where_);
@@ -312,6 +355,8 @@ void Scene::DestroyAll() {
     for (auto& c : o->components_) c->MarkDead();
   }
   dead_.clear();
+  deadComponents_.clear();
+  unlistAfterPass_.clear();
   typeLists_.clear();
   fixedList_.clear();
   updateList_.clear();
@@ -573,19 +618,16 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
     for (const auto& cj : node["components"]) {
       Component* c = comps[k];
       scheduler.StopAll(c);
+      const uint64_t oldOrder = c->order_;
+      const uint8_t oldListed = c->listed_;
       c->MarkDead();  // whatever still holds the old component sees it gone
+      Unlist(c, oldOrder, oldListed);
       ComponentRegistry::Rebuild(c);
       c->go_ = &go;
       c->enabled_ = Json::BoolOr(cj, "enabled", true);
       c->order_ = nextOrder_++;
       for (auto& [type, list] : typeLists_)
-        if (void* tp = list.cast(c)) {
-          list.matches.push_back({c, tp, c->order_});
-          if (++list.stale > list.matches.size() / 2) {
-            std::erase_if(list.matches, [](const Match& m) { return m.order != m.c->order_; });
-            list.stale = 0;
-          }
-        }
+        if (void* tp = list.cast(c)) list.matches.push_back({c, tp, c->order_});
       Settings s(cj, t.path(), go.name + ".components[" + std::to_string(k) + "]", nullptr);
       s.SetTemplate(&t);
       c->Configure(s);
@@ -595,6 +637,7 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
   for (size_t i = k; i < comps.size(); ++i) {
     scheduler.StopAll(comps[i]);
     comps[i]->MarkDead();
+    deadComponents_.push_back(comps[i]);
     touched_.push_back(&go);
     anyDead_ = true;
   }
@@ -679,6 +722,7 @@ void Scene::Retire(GameObject& go) {
     if (c->IsAlive()) {
       scheduler.StopAll(c.get());
       c->MarkDead();
+      deadComponents_.push_back(c.get());
     }
   go.MarkDead();
   Died(&go);

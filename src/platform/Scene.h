@@ -125,8 +125,9 @@ class Scene {
   }
   std::vector<GameObject*> roots_;
   // Per class looked up: the matching components with their pointer as that class, in
-  // creation order. An entry whose place (order) is no longer the component's is left
-  // over from before the pool rebuilt it and is skipped.
+  // creation order. A component that dies or is rebuilt by the pool leaves a hole (its
+  // entry is found by its place in the order and emptied), and a list is closed up once
+  // half of it is holes, so removing the dead touches only their own entries.
   struct Match {
     Component* c;
     void* t;
@@ -135,9 +136,9 @@ class Scene {
   struct TypeList {
     void* (*cast)(Component*) = nullptr;
     std::vector<Match> matches;
-    size_t stale = 0;
+    size_t holes = 0;
   };
-  static bool Current(const Match& m) { return m.order == m.c->order_ && m.c->IsAlive(); }
+  static bool Current(const Match& m) { return m.c && m.order == m.c->order_ && m.c->IsAlive(); }
   mutable std::unordered_map<std::type_index, TypeList> typeLists_;
   template <class T> const std::vector<Match>& OfType() const {
     auto [it, added] = typeLists_.try_emplace(std::type_index(typeid(T)));
@@ -149,16 +150,26 @@ class Scene {
     return list.matches;
   }
   void Seed(TypeList& list) const;
+  void Unlist(Component* c, uint64_t order, uint8_t hooks);
   // The components each frame hook visits, in creation order. Only components of active
   // objects are listed: an object turned off leaves the lists on the next pass, and one
   // turned on joins them again in its place, so objects waiting in the pool cost nothing
   // per frame. A component whose class turns out not to have that hook leaves for good.
+  // One that dies, or is rebuilt for the pool, leaves a hole (an empty entry) that the
+  // next pass drops; a rebuild during the pass of a list empties its entry there after.
   struct Listed {
     Component* c;
     uint64_t order;
   };
   std::vector<Listed> fixedList_, updateList_, lateList_;
   std::vector<Listed> pending_;            // joined a list during its own pass
+  struct Unlisting {
+    Component* c;
+    uint64_t order;
+    uint8_t hooks;
+  };
+  std::vector<Unlisting> unlistAfterPass_; // rebuilt during a pass: emptied after it
+  std::vector<Component*> deadComponents_; // died since the last removal
   uint8_t passing_ = 0;                    // the hook whose list is being walked
   std::vector<Listed>& ListFor(uint8_t hook) { return hook == 1 ? fixedList_ : hook == 2 ? updateList_ : lateList_; }
   void Enlist(Component* c);
