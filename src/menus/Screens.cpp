@@ -389,6 +389,7 @@ class InGamePanel : public platform::Component {
       b->gameObject().AddComponent<BoostIcon>()->type = t;
       Ui::AnchorTo(&b->gameObject(), {0, -1});
       platform::Ref<BoostIcon> ref(b->gameObject().GetComponent<BoostIcon>());
+      boostIcons_.push_back(ref);
       b->menuButton()->OnClick = [ref, t] {
         LevelManager* lm = Lm();
         if (!lm || !ref || lm->gameStatus() != GameState::Playing) return;
@@ -438,12 +439,16 @@ class InGamePanel : public platform::Component {
     if (!lm->movesTransform) lm->movesTransform = Ui::Child(c, "Limit");
     SetNumber(c, "Score", std::to_string(LevelManager::Score));
     const bool moves = d.limitType == LIMIT::MOVES;
-    for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(true))
-      if (icon->type == BoostType::ExtraMoves || icon->type == BoostType::ExtraTime) {
+    // The booster buttons were made with the panel and are kept by handle, so the frame
+    // does not search the panel's tree for them.
+    for (const platform::Ref<BoostIcon>& ref : boostIcons_)
+      if (BoostIcon* icon = ref.get(); icon && (icon->type == BoostType::ExtraMoves || icon->type == BoostType::ExtraTime)) {
         const bool fits = (icon->type == BoostType::ExtraMoves) == moves;
         if (icon->gameObject().activeSelf() != fits) icon->gameObject().SetActive(fits);
       }
-    for (BoostIcon* icon : c->GetComponentsInChildren<BoostIcon>(false)) {
+    for (const platform::Ref<BoostIcon>& ref : boostIcons_) {
+      BoostIcon* icon = ref.get();
+      if (!icon || !icon->gameObject().activeInHierarchy()) continue;
       const int have = ScreenSet::BoostCount(icon->type);
       SetNumber(&icon->gameObject(), "Have", have > 0 ? std::to_string(have) : "+");
       // The armed booster glows; the others dim while it waits.
@@ -494,6 +499,7 @@ class InGamePanel : public platform::Component {
     label->transform().SetLocalScale({k, k, 1});
   }
 
+  std::vector<platform::Ref<BoostIcon>> boostIcons_;
   platform::Ref<GameObject> content_;
   std::weak_ptr<Level::LevelData> shownData_;
   bool wasLow_ = false;

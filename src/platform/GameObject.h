@@ -71,10 +71,8 @@ class Component : public Object {
   // its target out of reuse longer.
   virtual void KeptHandles(HandleList&) const {}
 
-  // Which of the engine's drawables it is, so a renderer walking every component each
-  // frame needs no type casts to find them.
-  enum class Drawable : uint8_t { None, Sprite, Line, Label };
-  virtual Drawable drawable() const { return Drawable::None; }
+  // Its place in the scene's creation order (a component rebuilt for reuse takes a new one).
+  uint64_t creationOrder() const { return order_; }
 
  private:
   friend class GameObject;

@@ -43,7 +43,6 @@ enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask }
 // ("none", "inside", "outside").
 class SpriteRenderer : public Component {
  public:
-  Drawable drawable() const override { return Drawable::Sprite; }
   std::string sprite;                 // atlas name; empty draws nothing
   Color color = Color::white();
   std::string sortingLayerName = "Default";
@@ -63,7 +62,6 @@ class SpriteRenderer : public Component {
 // Template settings: "points", "width", "color", "sortingLayer", "order", "useWorldSpace".
 class LineRenderer : public Component {
  public:
-  Drawable drawable() const override { return Drawable::Line; }
   std::vector<Vector3> points;
   float width = 0.1f;
   Color color = Color::white();
@@ -94,7 +92,6 @@ enum class TextFit { None, Shrink, Wrap };
 // ("none", "shrink", "wrap"), "minScale".
 class TextLabel : public Component {
  public:
-  Drawable drawable() const override { return Drawable::Label; }
   std::string text;
   int fontSize = 32;
   Color color = Color::white();

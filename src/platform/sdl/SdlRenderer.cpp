@@ -293,38 +293,32 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
   enum Kind : uint8_t { kSprite, kLine, kLabel };
   struct Item {
     SortKey key;
-    uint32_t seq;
+    uint64_t seq;  // creation order: ties of the sort key keep it
     Kind kind;
     Clip clip;
     Component* c;
   };
   std::vector<Item> items;
-  uint32_t seq = 0;
   const bool masked = mask_.has_value();
-  for (Component* c : scene.FindObjectsOfType<Component>()) {
-    if (!c->enabled()) continue;
-    const Component::Drawable kind = c->drawable();
-    if (kind == Component::Drawable::None) continue;
-    if (kind == Component::Drawable::Sprite) {
-      auto* s = static_cast<SpriteRenderer*>(c);
-      if (!s->visible()) continue;
-      Clip clip = Clip::None;
-      if (masked) {
-        if ((!maskLayer_.empty() && s->sortingLayerName == maskLayer_) || s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask)
-          clip = Clip::Inside;
-        else if (s->maskInteraction == SpriteMaskInteraction::VisibleOutsideMask)
-          clip = Clip::Outside;
-      }
-      items.push_back({s->sortKey(), seq++, kSprite, clip, c});
-    } else if (kind == Component::Drawable::Line) {
-      auto* l = static_cast<LineRenderer*>(c);
-      if (l->points.size() < 2 || l->color.a <= 0 || l->width <= 0) continue;
-      items.push_back({l->sortKey(), seq++, kLine, masked && !maskLayer_.empty() && l->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, c});
-    } else {
-      auto* t = static_cast<TextLabel*>(c);
-      if (t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) continue;
-      items.push_back({t->sortKey(), seq++, kLabel, masked && !maskLayer_.empty() && t->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, c});
+  // The scene keeps a list of each kind asked for, so only drawables are walked.
+  for (SpriteRenderer* s : scene.FindObjectsOfType<SpriteRenderer>()) {
+    if (!s->enabled() || !s->visible()) continue;
+    Clip clip = Clip::None;
+    if (masked) {
+      if ((!maskLayer_.empty() && s->sortingLayerName == maskLayer_) || s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask)
+        clip = Clip::Inside;
+      else if (s->maskInteraction == SpriteMaskInteraction::VisibleOutsideMask)
+        clip = Clip::Outside;
     }
+    items.push_back({s->sortKey(), s->creationOrder(), kSprite, clip, s});
+  }
+  for (LineRenderer* l : scene.FindObjectsOfType<LineRenderer>()) {
+    if (!l->enabled() || l->points.size() < 2 || l->color.a <= 0 || l->width <= 0) continue;
+    items.push_back({l->sortKey(), l->creationOrder(), kLine, masked && !maskLayer_.empty() && l->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, l});
+  }
+  for (TextLabel* t : scene.FindObjectsOfType<TextLabel>()) {
+    if (!t->enabled() || t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) continue;
+    items.push_back({t->sortKey(), t->creationOrder(), kLabel, masked && !maskLayer_.empty() && t->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, t});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.key < b.key) return true;
