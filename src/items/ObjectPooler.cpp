@@ -117,13 +117,26 @@ platform::GameObject* ObjectPooler::TakeFree(const std::string& name) {
     dirty_ = true;  // its entry in pooledObjects reads as gone once it is built again
     return g;
   };
-  // Most clones put back are held by nothing at all; the oldest such is taken.
+  // Most clones put back are held by nothing at all; the oldest such is taken. One still
+  // held goes to the back, so that a request looks at a few clones, not at every one a
+  // long turn still holds.
+  constexpr size_t kLookAt = 16;
+  for (size_t looked = 0; looked < kLookAt && looked < list.size(); ++looked) {
+    auto p = list.begin();
+    if (!*p || (*p)->gameObject().activeSelf()) {
+      list.pop_front();
+      continue;
+    }
+    if (HeldByNothing((*p)->gameObject())) return take(p);
+    list.push_back(std::move(*p));
+    list.pop_front();
+  }
+  // Otherwise one that only other put-back clones hold (a swapped pair naming each
+  // other): that look goes over all of them, so it is made at most twice a second.
+  const uint64_t frame = platform::Time::frameCount();
+  if (lookedInFrame_ == ~uint64_t(0) || frame >= lookedInFrame_ + kFramesBetweenLooks) LookForUnreachable();
   for (auto p = list.begin(); p != list.end(); ++p)
-    if (*p && !(*p)->gameObject().activeSelf() && HeldByNothing((*p)->gameObject())) return take(p);
-  // Otherwise one that only other put-back clones hold (a swapped pair naming each other).
-  if (lookedInFrame_ != platform::Time::frameCount()) LookForUnreachable();
-  for (auto p = list.begin(); p != list.end(); ++p)
-    if (*p && outOfReach_.count(&(*p)->gameObject())) return take(p);
+    if (*p && outOfReach_.count(&(*p)->gameObject()) && !(*p)->gameObject().activeSelf()) return take(p);
   return nullptr;
 }
 

@@ -81,9 +81,11 @@ class ObjectPooler : public platform::Component {
   // Put-back clones by template name, oldest first ("Ingredient1" is not among them).
   std::unordered_map<std::string, std::deque<platform::Ref<PoolBehaviour>>> free_;
   // The put-back clones found out of reach by the last look, and the frame it was made
-  // in (one look a frame at most; what is put back later waits for the next).
+  // in (a look every kFramesBetweenLooks frames at most; what is put back later waits
+  // for the next).
   std::unordered_set<const platform::GameObject*> outOfReach_;
   uint64_t lookedInFrame_ = ~uint64_t(0);
+  static constexpr uint64_t kFramesBetweenLooks = 30;
   platform::GameObject* TakeFree(const std::string& name);
   // A put-back clone of the entry built again, else (when mayMakeNew) a new clone.
   platform::GameObject* Make(const ObjectPoolItem& entry, bool mayMakeNew);

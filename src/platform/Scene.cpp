@@ -654,53 +654,81 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
 std::vector<bool> Scene::Unreachable(const std::vector<GameObject*>& roots,
                                      const std::function<bool(const Component&)>& skip) const {
   const size_t n = roots.size();
-  // Every life in every tree, with its tree and the holds on it not yet accounted for
-  // (its own object holds one).
+  std::vector<bool> reached(n, false);
+  // Every life in every tree, with the holds on it beyond its own object's.
   struct Life {
-    size_t tree;
+    const LifeToken* token;
     long holds;
   };
-  std::unordered_map<const LifeToken*, Life> lives;
-  std::vector<std::vector<const Component*>> comps(n);
-  std::vector<bool> reached(n, false);
+  std::vector<Life> lives;
+  std::vector<size_t> firstLife(n + 1, 0);
+  // The handles the trees' components say they keep: (from tree, life held).
+  std::vector<std::pair<size_t, const LifeToken*>> kept;
+  HandleList held;
   auto gather = [&](auto&& self, const GameObject& g, size_t i) -> void {
     if (!g.IsAlive()) return;
-    lives[g.life().get()] = {i, long(g.life().use_count()) - 1};
+    lives.push_back({g.life().get(), long(g.life().use_count()) - 1});
     for (auto& c : g.components_)
       if (c->IsAlive() && !(skip && skip(*c))) {
-        lives[c->life().get()] = {i, long(c->life().use_count()) - 1};
-        comps[i].push_back(c.get());
+        lives.push_back({c->life().get(), long(c->life().use_count()) - 1});
+        held.clear();
+        c->KeptHandles(held);
+        for (const LifeToken* t : held) kept.emplace_back(i, t);
       }
     for (const GameObject* child : g.transform_.children_) self(self, *child, i);
   };
   for (size_t i = 0; i < n; ++i) {
+    firstLife[i] = lives.size();
     if (!roots[i] || !roots[i]->IsAlive() || roots[i]->activeInHierarchy_) reached[i] = true;
     else gather(gather, *roots[i], i);
   }
-  // Holds that the trees' own components account for are no one else's; they lead from
-  // one tree to another.
-  std::vector<std::vector<size_t>> leadsTo(n);
-  HandleList held;
-  for (size_t i = 0; i < n; ++i)
-    for (const Component* c : comps[i]) {
-      held.clear();
-      c->KeptHandles(held);
-      for (const LifeToken* t : held)
-        if (auto it = lives.find(t); it != lives.end()) {
-          --it->second.holds;
-          leadsTo[i].push_back(it->second.tree);
-        }
-    }
-  // A tree with a hold from outside (or more listed than there are, which cannot be
-  // trusted) is in reach, and so is everything its components lead to.
+  firstLife[n] = lives.size();
+  // The lives those handles hold (few: most components keep none), how often each, and
+  // the tree each belongs to once found.
+  struct Target {
+    const LifeToken* token;
+    long count;
+    size_t tree;
+  };
+  std::vector<Target> targets;
+  for (const auto& [from, t] : kept) targets.push_back({t, 1, n});
+  std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) { return a.token < b.token; });
+  size_t w = 0;
+  for (size_t r = 0; r < targets.size(); ++r)
+    if (w > 0 && targets[w - 1].token == targets[r].token) ++targets[w - 1].count;
+    else targets[w++] = targets[r];
+  targets.resize(w);
+  auto target = [&](const LifeToken* t) -> Target* {
+    auto it = std::lower_bound(targets.begin(), targets.end(), t,
+                               [](const Target& a, const LifeToken* b) { return a.token < b; });
+    return it != targets.end() && it->token == t ? &*it : nullptr;
+  };
+  // A tree held from outside (or by more handles listed than there are, which cannot be
+  // trusted) is in reach.
   std::vector<size_t> todo;
-  for (size_t i = 0; i < n; ++i)
-    if (reached[i]) todo.push_back(i);
-  for (const auto& [token, life] : lives)
-    if (life.holds != 0 && !reached[life.tree]) {
-      reached[life.tree] = true;
-      todo.push_back(life.tree);
+  for (size_t i = 0; i < n; ++i) {
+    if (reached[i]) {
+      todo.push_back(i);
+      continue;
     }
+    bool outside = false;
+    for (size_t k = firstLife[i]; k < firstLife[i + 1]; ++k) {
+      long holds = lives[k].holds;
+      if (Target* tg = target(lives[k].token)) {
+        tg->tree = i;
+        holds -= tg->count;
+      }
+      if (holds != 0) outside = true;
+    }
+    if (outside) {
+      reached[i] = true;
+      todo.push_back(i);
+    }
+  }
+  // And so is every tree a tree in reach keeps a handle to.
+  std::vector<std::vector<size_t>> leadsTo(n);
+  for (const auto& [from, t] : kept)
+    if (const Target* tg = target(t); tg && tg->tree < n) leadsTo[from].push_back(tg->tree);
   while (!todo.empty()) {
     const size_t i = todo.back();
     todo.pop_back();

@@ -48,12 +48,12 @@ TEST(Pool, PutBackClonesAreBuiltAgainAndIngredient1IsHandedOutAsItIs) {
   EXPECT_EQ(pool.CountPooled("Item"), 2u);
 
   // Two put-back items naming each other (a swapped pair) hold nobody else: both come back
-  // once the pool has looked at them (from the next frame on).
+  // once the pool has looked at them (within half a second).
   a->GetComponent<Item>()->switchItem = b->GetComponent<Item>();
   b->GetComponent<Item>()->switchItem = a->GetComponent<Item>();
   pool.PutBack(a);
   pool.PutBack(b);
-  world.engine.RunFrames(1);
+  world.engine.RunSeconds(0.5f);  // the pool looks at held clones twice a second
   std::set<GameObject*> again{pool.GetPooledObject("Item"), pool.GetPooledObject("Item")};
   EXPECT_EQ(again, (std::set<GameObject*>{a, b}));
   // One held from outside keeps what it names too: a's handle to b is a way to b.
@@ -61,7 +61,7 @@ TEST(Pool, PutBackClonesAreBuiltAgainAndIngredient1IsHandedOutAsItIs) {
   a->GetComponent<Item>()->switchItem = b->GetComponent<Item>();
   pool.PutBack(a);
   pool.PutBack(b);
-  world.engine.RunFrames(1);
+  world.engine.RunSeconds(0.5f);  // the pool looks at held clones twice a second
   GameObject* c = pool.GetPooledObject("Item");
   EXPECT_TRUE(c != a && c != b);
   EXPECT_TRUE(kept && kept->switchItem) << "both as they were put back";
@@ -87,7 +87,7 @@ TEST(Pool, PutBackClonesAreBuiltAgainAndIngredient1IsHandedOutAsItIs) {
   for (auto& e : pool.itemsToPool)
     if (e.objectToPool->name() == "Item") e.shouldExpand = false;
   pool.PutBack(c);
-  world.engine.RunFrames(1);
+  world.engine.RunSeconds(0.5f);  // the pool looks at held clones twice a second
   std::set<GameObject*> handed;
   for (int i = 0; i < 3; ++i) handed.insert(pool.GetPooledObject("Item"));
   EXPECT_EQ(handed, (std::set<GameObject*>{a, b, c}));
