@@ -723,7 +723,9 @@ std::vector<Square*> FieldBoard::GetNoMonsterGenerator() const {
   std::vector<Square*> out;
   auto isMonster = [](const Square* s) { return s && s->item && s->item->currentType == ItemsTypes::Monster; };
   for (Square* s : squaresArray) {
-    if (!s || s->type != SquareTypes::MonsterGenerator || !s->item || isMonster(s)) continue;
+    // A monster takes the place of an item at rest only, not of one a swap or a fall still
+    // carries (the swap would be left with a partner that has gone).
+    if (!s || s->type != SquareTypes::MonsterGenerator || !s->item || isMonster(s) || !RestsOnItsCell(s->item)) continue;
     auto around = s->GetAllNeghborsCross();
     if (std::none_of(around.begin(), around.end(), isMonster)) out.push_back(s);
   }

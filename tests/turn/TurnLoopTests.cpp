@@ -111,6 +111,26 @@ TEST(Move, TheDraggedItemReachesItsCellWhenItsPartnerGoesMidGlide) {
   (void)dragged;
 }
 
+// A monster appears on a free generator at a turn end only in place of an item at rest:
+// not of the item a swap is carrying onto the generator, which would leave the swap
+// without its item.
+TEST(Move, NoMonsterTakesTheItemASwapCarriesOntoAGenerator) {
+  TurnWorld w;
+  std::vector<std::string> rows = Presets(kColours, true);
+  rows[4] = ".3 .4 M0 .1 .2";  // a generator under the swap's cell (2, 3)
+  w.Field(rows);
+  ASSERT_TRUE(w.Start());
+  Item* dragged = w.At(2, 3);
+  ASSERT_TRUE(w.Drag(2, 3, Dir::Down));
+  w.engine.RunSeconds(0.1f);
+  EXPECT_TRUE(w.field()->GetNoMonsterGenerator().empty()) << "the generator's item is on its way";
+  w.field()->CheckMonsterCount();
+  EXPECT_EQ(w.At(2, 4), dragged);
+  ASSERT_TRUE(w.engine.RunUntil([&] { return w.turnEnds > 0; }, 30.f));
+  EXPECT_EQ(w.lm->moveID, 1);
+  EXPECT_FALSE(w.lm->DragBlocked());
+}
+
 // A monster that the player's swap still carries when a turn end comes does not walk
 // then: started from its place in mid-glide, the walk would leave the item it changes
 // places with off its cell, never to fall again.
