@@ -319,6 +319,13 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
   CheckSquareBelow();
   if (callback) callback();
   transform().SetPosition(destPos);
+  // The model moved the item on to a cell further down while it fell (a refill gave it a
+  // new target): this fall ended short of it, so the next one starts from here. Left
+  // waiting, it would rest a cell off its own and never fall again.
+  if (needFall && !falling && square && square->item == this) {
+    StartFallingTo(GenerateWaypoints(square));
+    co_return;
+  }
   if (needFall || falling) co_return;
   ResetAnimTransform();
   co_await platform::Seconds{0.2f};

@@ -247,6 +247,22 @@ TEST(Falling, PassesATeleport) {
   EXPECT_FALSE(entrance->JustCreatedItem());
 }
 
+// The model gives a falling item a cell further down while it falls (a refill's target):
+// the fall it is on ends short of that cell, and the item falls on into it.
+TEST(Falling, AnItemGivenACellFurtherDownWhileFallingFallsOnIntoIt) {
+  TurnWorld w;
+  FieldBoard* f = w.Play(kFive, kCalm);
+  Ref<Item> above = f->GetSquare(1, 2)->item;
+  f->GetSquare(1, 3)->item->DestroyItem();
+  ASSERT_TRUE(w.engine.RunUntil([&] { return above && above->falling && above->square == f->GetSquare(1, 3); }, 3.f));
+  // Before it lands, the cell under its target is emptied and given to it.
+  Square* deeper = f->GetSquare(1, 4);
+  deeper->item->DestroyItemImmediately();
+  above->ReplaceCurrentSquareToFalling(deeper);
+  ASSERT_TRUE(w.Settle(*f));
+  ExpectAt(above.get(), deeper);
+}
+
 TEST(Falling, AFallBlockerPausesAndReleasesTheFall) {
   TurnWorld w;
   FieldBoard* f = w.Play({"^", ".", ".", ".", ".", ".", "."});
