@@ -243,7 +243,9 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
         platform::RaycastHit2D hits[2];
         const int n = platform::Physics2D::RaycastNonAlloc(Flat(pos) - dir * 0.5f, dir, hits, 2, 0.8f, ItemLayerMask());
         for (int h = 0; h < n && !ahead; ++h) {
-          Item* other = hits[h].collider ? hits[h].collider->GetComponent<Item>() : nullptr;
+          // The ray usually meets this item's own collider first: no search of its object.
+          if (!hits[h].collider || &hits[h].collider->gameObject() == &gameObject()) continue;
+          Item* other = hits[h].collider->GetComponent<Item>();
           if (other && other != this) ahead = other;
         }
       }

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -44,12 +45,20 @@ std::shared_ptr<const void> Template::Derived(const void* node, const std::type_
 }
 
 
-bool Settings::Has(std::string_view key) const { return j_.is_object() && j_.contains(key); }
+bool Settings::Has(std::string_view key) const { return Find(key) != nullptr; }
+
+// One look-up by the key as given, no copy of it made.
+const nlohmann::json* Settings::Find(std::string_view key) const {
+  if (!j_.is_object()) return nullptr;
+  auto it = j_.find(key);
+  return it == j_.end() ? nullptr : &*it;
+}
 
 template <class T>
 bool Settings::Read(std::string_view key, T& out) {
-  if (!Has(key)) return false;
-  const nlohmann::json& v = j_.at(std::string(key));
+  const nlohmann::json* found = Find(key);
+  if (!found) return false;
+  const nlohmann::json& v = *found;
   std::string reason;
   if constexpr (std::is_same_v<T, bool>) {
     if (v.is_boolean()) {
@@ -260,8 +269,9 @@ void Settings::Fail(std::string_view key, std::string reason) {
 }
 
 bool Settings::Read(std::string_view key, Vector3& out) {
-  if (!Has(key)) return false;
-  if (ReadVector3(j_.at(std::string(key)), out)) return true;
+  const nlohmann::json* v = Find(key);
+  if (!v) return false;
+  if (ReadVector3(*v, out)) return true;
   Fail(key, "expected an array of 2 or 3 numbers");
   return false;
 }
@@ -274,8 +284,9 @@ bool Settings::Read(std::string_view key, Vector2& out) {
 }
 
 bool Settings::Read(std::string_view key, Color& out) {
-  if (!Has(key)) return false;
-  if (ReadColor(j_.at(std::string(key)), out)) return true;
+  const nlohmann::json* v = Find(key);
+  if (!v) return false;
+  if (ReadColor(*v, out)) return true;
   Fail(key, "expected a colour: [r, g, b(, a)] in 0..1 or \"#rrggbb(aa)\"");
   return false;
 }
@@ -283,14 +294,24 @@ bool Settings::Read(std::string_view key, Color& out) {
 // ---- Registry --------------------------------------------------------------------------
 
 namespace {
+// Looked up by name on every clone's every component (made, checked for reuse, rebuilt):
+// one hash of the name and one compare, not a walk down a tree of names.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
 struct Registry {
   std::mutex m;
-  std::map<std::string, ComponentRegistry::Factory, std::less<>> factories;
-  struct Rebuild {
-    ComponentRegistry::Rebuilder fn = nullptr;
+  struct Entry {
+    ComponentRegistry::Factory make;
+    ComponentRegistry::Rebuilder rebuild = nullptr;
     const std::type_info* type = nullptr;
   };
-  std::map<std::string, Rebuild, std::less<>> rebuilds;
+  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries;
+  const Entry* Find(std::string_view name) const {
+    auto it = entries.find(name);
+    return it == entries.end() ? nullptr : &it->second;
+  }
 };
 Registry& TheRegistry() {
   static Registry r;
@@ -301,9 +322,8 @@ Registry& TheRegistry() {
 bool ComponentRegistry::Register(std::string name, Factory f, Rebuilder rebuild, const std::type_info* type) {
   auto& r = TheRegistry();
   std::lock_guard g(r.m);
-  if (rebuild && type) r.rebuilds[name] = {rebuild, type};
-  else r.rebuilds.erase(name);
-  r.factories[std::move(name)] = std::move(f);
+  const bool canRebuild = rebuild && type;
+  r.entries[std::move(name)] = {std::move(f), canRebuild ? rebuild : nullptr, canRebuild ? type : nullptr};
   return true;
 }
 
@@ -311,23 +331,25 @@ bool ComponentRegistry::CanRebuild(const Component* c) {
   if (!c) return false;
   auto& r = TheRegistry();
   std::lock_guard g(r.m);
-  auto it = r.rebuilds.find(c->typeName_);
-  return it != r.rebuilds.end() && typeid(*c) == *it->second.type;
+  const Registry::Entry* e = r.Find(c->typeName_);
+  return e && e->rebuild && typeid(*c) == *e->type;
 }
 
 bool ComponentRegistry::Rebuild(Component* c) {
   if (!c) return false;
-  Registry::Rebuild rb;
+  Rebuilder fn = nullptr;
+  const std::type_info* type = nullptr;
   {
     auto& r = TheRegistry();
     std::lock_guard g(r.m);
-    auto it = r.rebuilds.find(c->typeName_);
-    if (it == r.rebuilds.end()) return false;
-    rb = it->second;
+    const Registry::Entry* e = r.Find(c->typeName_);
+    if (!e || !e->rebuild) return false;
+    fn = e->rebuild;
+    type = e->type;
   }
-  if (typeid(*c) != *rb.type) return false;
+  if (typeid(*c) != *type) return false;
   std::string name = std::move(c->typeName_);
-  rb.fn(c);
+  fn(c);
   c->typeName_ = std::move(name);
   return true;
 }
@@ -337,9 +359,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
   {
     auto& r = TheRegistry();
     std::lock_guard g(r.m);
-    auto it = r.factories.find(name);
-    if (it == r.factories.end()) return nullptr;
-    f = it->second;
+    const Registry::Entry* e = r.Find(name);
+    if (!e) return nullptr;
+    f = e->make;
   }
   auto c = f();
   if (c) c->typeName_ = std::string(name);
@@ -349,14 +371,16 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 bool ComponentRegistry::Has(std::string_view name) {
   auto& r = TheRegistry();
   std::lock_guard g(r.m);
-  return r.factories.find(name) != r.factories.end();
+  return r.Find(name) != nullptr;
 }
 
 std::vector<std::string> ComponentRegistry::Names() {
   auto& r = TheRegistry();
   std::lock_guard g(r.m);
   std::vector<std::string> out;
-  for (auto& [n, f] : r.factories) out.push_back(n);
+  out.reserve(r.entries.size());
+  for (auto& [n, e] : r.entries) out.push_back(n);
+  std::sort(out.begin(), out.end());
   return out;
 }
 

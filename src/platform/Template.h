@@ -93,6 +93,7 @@ class Settings {
   }
 
  private:
+  const nlohmann::json* Find(std::string_view key) const;
   const nlohmann::json& j_;
   const Template* template_ = nullptr;
   std::string file_, where_;
