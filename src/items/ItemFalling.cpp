@@ -43,6 +43,17 @@ int ItemLayerMask() {
 }  // namespace
 
 void Item::CheckSquareBelow() {
+  // Resting with a fall still owed and away from its cell (a fall or a side fall that was
+  // asked for while another was running): the owed fall starts, or the item would rest
+  // off its cell for good.
+  if (needFall && !falling && fallingID == 0 && !destroying && !JustCreatedItem() && square && square->item == this &&
+      !turn::StopFall()) {
+    const Vector3 d = transform().position() - square->WorldPosition();
+    if (Vector2(d.x, d.y).magnitude() > 0.3f) {
+      StartFallingTo(GenerateWaypoints(square));
+      return;
+    }
+  }
   if (!falling && square) square->CheckFallOut();
   if (!needFall && !falling) CheckNearEmptySquares();
 }

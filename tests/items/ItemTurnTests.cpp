@@ -263,6 +263,23 @@ TEST(Falling, AnItemGivenACellFurtherDownWhileFallingFallsOnIntoIt) {
   ExpectAt(above.get(), deeper);
 }
 
+// An item at rest that owes a fall to a cell away from it (asked for while another fall
+// ran, then never started) starts that fall.
+TEST(Falling, AnItemRestingAwayFromItsCellWithAFallOwedFallsToIt) {
+  TurnWorld w;
+  FieldBoard* f = w.Play(kFive, kCalm);
+  Square* from = f->GetSquare(1, 3);
+  Square* to = f->GetSquare(1, 4);
+  Ref<Item> item = from->item;
+  to->item->DestroyItemImmediately();
+  to->SetItem(item.get());
+  from->SetItem(nullptr);
+  item->square = to;
+  item->needFall = true;
+  ASSERT_TRUE(w.Settle(*f));
+  ExpectAt(item.get(), to);
+}
+
 TEST(Falling, AFallBlockerPausesAndReleasesTheFall) {
   TurnWorld w;
   FieldBoard* f = w.Play({"^", ".", ".", ".", ".", ".", "."});
