@@ -187,13 +187,29 @@ void Scheduler::Park(RoutineTask* task, std::coroutine_handle<> h, detail::WaitR
 void Scheduler::ProcessFixedStep() {
   ++fixedStep_;
   if (fixedWaits_.empty()) return;
-  std::vector<std::shared_ptr<RoutineTask>> batch;
+  std::vector<std::shared_ptr<RoutineTask>> batch = TakeSpare(spareFixed_);
   batch.swap(fixedWaits_);
   for (auto& t : batch) {
     if (t->finished) continue;
     if (t->parkFixedStep >= fixedStep_) { fixedWaits_.push_back(t); continue; }
     Resume(t.get());
   }
+  GiveBack(spareFixed_, batch);
+}
+
+// The lists a pass walks are kept with their memory from frame to frame: a pass takes
+// one (empty, its room kept) and gives it back emptied. A pass run inside another (a
+// routine that steps the engine) finds none kept and makes its own.
+std::vector<std::shared_ptr<RoutineTask>> Scheduler::TakeSpare(std::vector<std::shared_ptr<RoutineTask>>& spare) {
+  std::vector<std::shared_ptr<RoutineTask>> v = std::move(spare);
+  spare.clear();
+  v.clear();
+  return v;
+}
+
+void Scheduler::GiveBack(std::vector<std::shared_ptr<RoutineTask>>& spare, std::vector<std::shared_ptr<RoutineTask>>& v) {
+  v.clear();  // the tasks are let go here, where the pass's own list used to end
+  if (v.capacity() > spare.capacity()) spare.swap(v);
 }
 
 double Scheduler::NextTimedWake() const {
@@ -209,9 +225,9 @@ void Scheduler::ProcessFrame() {
   const uint64_t frame = time.frameCount;
   const double now = time.time;
   if (!frameWaits_.empty()) {
-    std::vector<std::shared_ptr<RoutineTask>> batch;
+    std::vector<std::shared_ptr<RoutineTask>> batch = TakeSpare(spareFrame_);
     batch.swap(frameWaits_);
-    std::vector<std::shared_ptr<RoutineTask>> keep;
+    std::vector<std::shared_ptr<RoutineTask>> keep = TakeSpare(spareKeep_);
     keep.reserve(batch.size());
     for (auto& t : batch) {
       if (t->finished) continue;
@@ -233,6 +249,8 @@ void Scheduler::ProcessFrame() {
     // Routines still waiting keep their place ahead of the ones that parked meanwhile.
     keep.insert(keep.end(), std::make_move_iterator(frameWaits_.begin()), std::make_move_iterator(frameWaits_.end()));
     frameWaits_.swap(keep);
+    GiveBack(spareFrame_, batch);
+    GiveBack(spareKeep_, keep);
   }
   while (!timers_.empty() && timers_.begin()->first.first <= now + 1e-9) {
     auto node = timers_.extract(timers_.begin());
@@ -244,10 +262,11 @@ void Scheduler::ProcessFrame() {
 
 void Scheduler::ProcessEndOfFrame() {
   if (endWaits_.empty()) return;
-  std::vector<std::shared_ptr<RoutineTask>> batch;
+  std::vector<std::shared_ptr<RoutineTask>> batch = TakeSpare(spareEnd_);
   batch.swap(endWaits_);
   for (auto& t : batch)
     if (!t->finished) Resume(t.get());
+  GiveBack(spareEnd_, batch);
 }
 
 void Scheduler::Invoke(float delay, std::function<void()> fn, std::shared_ptr<LifeToken> owner) {
