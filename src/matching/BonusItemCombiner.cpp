@@ -72,6 +72,19 @@ std::vector<std::vector<const ItemTemplate*>> GroupBy(const std::vector<ItemTemp
   return groups;
 }
 
+// The leftmost column and the topmost row of a combination's items on the field; false
+// when none of them stands on a cell.
+bool CombineCorner(const Combine& combine, int& minCol, int& minRow) {
+  bool any = false;
+  for (Items::Item* i : combine.items) {
+    if (!i || !i->square) continue;
+    if (!any || i->square->col < minCol) minCol = i->square->col;
+    if (!any || i->square->row < minRow) minRow = i->square->row;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 // ---- Authored data ---------------------------------------------------------------------
@@ -193,14 +206,7 @@ ItemsTypes BonusItemCombiner::GetBonusCombine(const Combine& combine, std::vecto
   // The picture as ConvertCombine draws it: the first item of the combination on each
   // cell of the window at its leftmost column and topmost row.
   int minCol = 0, minRow = 0;
-  bool any = false;
-  for (Items::Item* i : combine.items) {
-    if (!i || !i->square) continue;
-    if (!any || i->square->col < minCol) minCol = i->square->col;
-    if (!any || i->square->row < minRow) minRow = i->square->row;
-    any = true;
-  }
-  if (!any) return ItemsTypes::NONE;
+  if (!CombineCorner(combine, minCol, minRow)) return ItemsTypes::NONE;
   Items::Item* window[maxCols * maxRows] = {};
   uint32_t mask = 0;
   for (Items::Item* i : combine.items) {
@@ -244,13 +250,7 @@ BonusItemCombiner::ShapeMatch BonusItemCombiner::MatchShape(const Combine& combi
   std::vector<ItemTemplate> foundItems;
   // The window cell of a picture cell: the picture is the window cut to the shape's box.
   int x0 = 0, y0 = 0;
-  bool any = false;
-  for (Items::Item* i : combine.items)
-    if (i && i->square) {
-      x0 = any ? std::min(x0, i->square->col) : i->square->col;
-      y0 = any ? std::min(y0, i->square->row) : i->square->row;
-      any = true;
-    }
+  CombineCorner(combine, x0, y0);
   for (const TypeMatrix& entry : bonusCombinesPatterns) {
     for (const Matrix& rotation : entry.matrices) {
       std::vector<ItemTemplate> pattern = rotation.DeepCopy().matrix;
@@ -348,13 +348,7 @@ ItemsTypes BonusItemCombiner::GetCombineType(ItemsTypes prioritiseItem, const st
 
 std::vector<ItemTemplate> BonusItemCombiner::ConvertCombine(const Combine& combine) {
   int minCol = 0, minRow = 0;
-  bool any = false;
-  for (Items::Item* i : combine.items) {
-    if (!i || !i->square) continue;
-    if (!any || i->square->col < minCol) minCol = i->square->col;
-    if (!any || i->square->row < minRow) minRow = i->square->row;
-    any = true;
-  }
+  const bool any = CombineCorner(combine, minCol, minRow);
   std::vector<ItemTemplate> cells(size_t(maxCols * maxRows));
   for (int c = 0; c < maxCols; ++c)
     for (int r = 0; r < maxRows; ++r) {
