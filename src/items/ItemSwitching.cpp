@@ -363,15 +363,21 @@ platform::Routine Item::Switching() {
   const bool accepted = SwapStands(selfSide, otherSide, !combines2.empty(), turn::FreeMoveActive());
 
   if (!accepted) {
-    if (self) {
-      square = backup0;
-      backup0->SetItem(this);
-    }
-    if (other) {
-      other->square = backup1;
-      backup1->SetItem(other.get());
-    }
+    // Back only when both still stand where the exchange put them: one that a side fall
+    // or a refill took while they glided is elsewhere now, and putting it back would leave
+    // two cells naming one item. Then each stays where the field has it.
+    const bool bothStand = self && other && square == backup1 && backup1->item == this && other->square == backup0 &&
+                           backup0->item == other.get() && other->gameObject().activeInHierarchy();
     turn::PlaySound("wrongMatch");
+    if (!bothStand) {
+      if (self) self->ResetDrag();
+      else turn::SetDragBlocked(false);
+      co_return;
+    }
+    square = backup0;
+    backup0->SetItem(this);
+    other->square = backup1;
+    backup1->SetItem(other.get());
     co_await SwapMotion(self, other, startPos, target, true);
     if (self) self->ResetDrag();
     else turn::SetDragBlocked(false);

@@ -111,6 +111,31 @@ TEST(Move, TheDraggedItemReachesItsCellWhenItsPartnerGoesMidGlide) {
   (void)dragged;
 }
 
+// A refused swap whose partner goes while the two glide puts nothing back: the dragged
+// item stays on the cell it glided to, and no cell is left naming an item that is gone.
+TEST(Move, ARefusedSwapWhosePartnerGoesMidGlideLeavesEveryCellItsOwnItem) {
+  TurnWorld w;
+  w.Field(Presets(kColours, true));
+  ASSERT_TRUE(w.Start());
+  Item* dragged = w.At(0, 0);
+  platform::Ref<Item> partner = w.At(1, 0);
+  ASSERT_TRUE(w.Drag(0, 0, Dir::Right));  // 0 1 2 3 4 / 1 2 3 4 0: no line
+  w.engine.RunSeconds(0.1f);
+  partner->DestroyItemImmediately();
+  ASSERT_TRUE(w.engine.RunUntil([&] { return !w.lm->DragBlocked() && !w.lm->findMatchesStarted; }, 10.f));
+  w.engine.RunSeconds(2.f);
+  EXPECT_EQ(w.lm->moveID, 0) << "refused";
+  EXPECT_EQ(w.At(1, 0), dragged);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) {
+      SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
+      Item* it = w.At(c, r);
+      ASSERT_NE(it, nullptr) << "refilled";
+      EXPECT_TRUE(it->gameObject().activeInHierarchy());
+      EXPECT_EQ(it->square, w.field()->GetSquare(c, r));
+    }
+}
+
 // A monster appears on a free generator at a turn end only in place of an item at rest:
 // not of the item a swap is carrying onto the generator, which would leave the swap
 // without its item.
