@@ -176,6 +176,8 @@ void Scheduler::Park(RoutineTask* task, std::coroutine_handle<> h, detail::WaitR
   auto& time = Engine::Current().time();
   task->parkFrame = time.frameCount;
   task->parkFixedStep = fixedStep_;
+  task->parkKind = record->kind;
+  task->parkUntil = record->until;
   auto self = task->shared_from_this();
   switch (record->kind) {
     case detail::WaitKind::EndOfFrame: endWaits_.push_back(std::move(self)); break;
@@ -233,9 +235,9 @@ void Scheduler::ProcessFrame() {
       if (t->finished) continue;
       bool ready = false;
       if (t->parkFrame < frame && t->record) {
-        switch (t->record->kind) {
+        switch (t->parkKind) {
           case detail::WaitKind::Frame: ready = true; break;
-          case detail::WaitKind::Seconds: ready = now >= t->record->until - 1e-6; break;
+          case detail::WaitKind::Seconds: ready = now >= t->parkUntil - 1e-6; break;
           case detail::WaitKind::Predicate: ready = !t->record->keepWaiting(); break;
           default: ready = true; break;
         }

@@ -30,6 +30,10 @@ struct RoutineTask : std::enable_shared_from_this<RoutineTask> {
   detail::WaitRecord* record = nullptr;
   uint64_t parkFrame = 0;
   uint64_t parkFixedStep = 0;
+  // The record's kind and wake time, copied when it parks: the frame pass reads them here
+  // instead of in the suspended frame.
+  detail::WaitKind parkKind = detail::WaitKind::Frame;
+  double parkUntil = 0;
 };
 
 class Scheduler {
