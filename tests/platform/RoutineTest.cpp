@@ -65,6 +65,27 @@ TEST_F(Fixture, EachWaitResumesAtItsPointOfTheFrame) {
   EXPECT_EQ(g_trace, expected);
 }
 
+// A routine still waiting keeps its place ahead of one that parked again during the
+// frame's pass, though that one was started first; the lists are reused frame after frame.
+TEST_F(Fixture, AStillWaitingRoutineStaysAheadOfOneThatParkedMeanwhile) {
+  auto twice = []() -> Routine {
+    co_await NextFrame{};
+    co_await NextFrame{};
+    g_trace.push_back("parked again");
+  };
+  auto timed = []() -> Routine {
+    co_await Seconds{0.03f};  // not due after the first 20 ms frame, due after the second
+    g_trace.push_back("still waiting");
+  };
+  owner->StartRoutine(twice());
+  owner->StartRoutine(timed());
+  for (int f = 0; f < 3; ++f) Frame();
+  std::erase_if(g_trace, [](const std::string& t) { return t.find(' ') == std::string::npos; });
+  const std::vector<std::string> expected{"still waiting", "parked again"};
+  EXPECT_EQ(g_trace, expected);
+  EXPECT_EQ(engine.scheduler().RunningCount(), 0u);
+}
+
 TEST_F(Fixture, AWaitThatIsAlreadyOverStillWaitsForItsNextCheck) {
   std::vector<uint64_t> frames;
   owner->StartRoutine([](std::vector<uint64_t>* f) -> Routine {
