@@ -128,8 +128,9 @@ RoutineHandle Scheduler::Start(Component* owner, Routine r, std::string name) {
   return handle;
 }
 
+// Every caller holds the task (its start's local, a pass's list) until this returns, so it
+// stays alive through the resume without another count taken here.
 void Scheduler::Resume(RoutineTask* task) {
-  auto keep = task->shared_from_this();
   auto h = std::exchange(task->parked, {});
   task->record = nullptr;
   task->running = true;

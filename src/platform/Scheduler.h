@@ -66,6 +66,7 @@ class Scheduler {
   void StopEverything();
 
  private:
+  // The caller holds a reference to the task through the call.
   void Resume(RoutineTask* task);
   void Finish(RoutineTask* task);
   void Kill(RoutineTask* task);
