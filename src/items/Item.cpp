@@ -237,7 +237,10 @@ void Item::OnStopFall() {}
 
 // ---- Operations ------------------------------------------------------------------------
 
-void Item::Hide(bool hide) { gameObject().SetActive(!hide); }
+void Item::Hide(bool hide) {
+  hidden_ = hide;
+  gameObject().SetActive(!hide);
+}
 
 void Item::HideSprites(bool hide) {
   for (SpriteRenderer* r : gameObject().GetComponentsInChildren<SpriteRenderer>(true)) r->SetEnabled(!hide);

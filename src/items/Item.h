@@ -186,7 +186,10 @@ class Item : public ItemBehaviour,
   virtual void OnStopFall();
 
   // ---- Operations ----
+  // Hide(true) turns the item's object off while it keeps its cell (a reshuffle hides the
+  // field's items while it recolours them); Hidden() says so until Hide(false).
   void Hide(bool hide);
+  bool Hidden() const { return hidden_; }
   void HideSprites(bool hide);
   void ResetAnimTransform();
   void ResetPackageAnimation(float t);
@@ -287,6 +290,7 @@ class Item : public ItemBehaviour,
   IItemInterface* itemInterface_ = nullptr;
   int hashCode_ = 0;
   bool firstFrame_ = true;
+  bool hidden_ = false;
 };
 
 // The splash tint of an item colour (white for none).

@@ -17,6 +17,9 @@ void ItemMarmalade::Awake() {
 }
 
 void ItemMarmalade::OnDisable() {
+  // Hidden by a reshuffle, it stays on its cell: a cell let go here would take a new item
+  // and the marmalade would come back over it, on a cell that no longer names it.
+  if (Hidden()) return;
   if (square && square->item == this) square->SetItem(nullptr);
 }
 

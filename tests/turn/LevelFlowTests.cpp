@@ -454,6 +454,34 @@ TEST(NoMove, AFieldWithoutMovesIsRecolouredAndPlayGoesOn) {
   LevelManager::NoPossibleMove = nullptr;
 }
 
+// The reshuffle hides every item while it recolours them. A marmalade lets go of its cell
+// when it is turned off; hidden, it must keep it, or the cell takes a new item and the
+// marmalade comes back over it, standing on a cell that names another item.
+TEST(NoMove, AMarmaladeKeepsItsCellThroughTheReshuffle) {
+  TurnWorld w;
+  std::vector<std::string> rows = Presets(kColours);
+  std::vector<std::string> row1 = Tokens(rows[1]);
+  row1[1] = ".2j";
+  rows[1] = row1[0] + " " + row1[1] + " " + row1[2] + " " + row1[3] + " " + row1[4];
+  w.Field(rows);
+  ASSERT_TRUE(w.Start());
+  Item* marmalade = w.At(1, 1);
+  ASSERT_NE(marmalade, nullptr);
+  ASSERT_EQ(marmalade->currentType, ItemsTypes::MARMALADE);
+  int asked = 0;
+  LevelManager::NoPossibleMove = [&](FieldBoard&) { return ++asked == 1; };
+  w.lm->FindMatches();
+  ASSERT_TRUE(w.RunUntilState(GameState::RegenLevel, 6.f));
+  ASSERT_TRUE(w.RunUntilState(GameState::Playing, 5.f));
+  w.engine.RunSeconds(0.5f);
+  LevelManager::NoPossibleMove = nullptr;
+  EXPECT_EQ(w.At(1, 1), marmalade) << "the marmalade still stands on its cell";
+  EXPECT_TRUE(marmalade->gameObject().activeInHierarchy());
+  // No item anywhere names a cell that holds another.
+  for (Item* it : w.engine.scene().FindObjectsOfType<Item>())
+    if (it->square) EXPECT_EQ(it->square->item, it) << "an item on (" << it->square->col << "," << it->square->row << ")";
+}
+
 TEST(FallingCurve, AcceleratesOverTheFirstSecondAndIsLoadedByTheController) {
   TurnWorld w;
   const AnimationCurve& c = w.lm->fallingCurve;
