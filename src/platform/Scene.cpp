@@ -379,7 +379,7 @@ GameObject* Scene::Instantiate(const Template& t, Vector3 position, float rotati
 GameObject* Scene::Instantiate(const Template& t, const Vector3* position, float rotation, Transform* parent) {
   bool ok = true;
   ++building_;
-  GameObject* root = Build(t, &t.data(), parent, ok);
+  GameObject* root = Build(t, t.root(), parent, ok);
   --building_;
   if (!ok) {
     if (root) Destroy(root);
@@ -414,72 +414,57 @@ struct BuildDepth {
 };
 }  // namespace
 
-GameObject* Scene::Build(const Template& t, const void* nodePtr, Transform* parent, bool& ok) {
-  const auto& node = *static_cast<const nlohmann::json*>(nodePtr);
+GameObject* Scene::Build(const Template& t, const TemplateNode& node, Transform* parent, bool& ok) {
   BuildDepth depth;
   if (gBuildDepth > kMaxBuildDepth) {
     Log::Error("{}: templates nested deeper than {} (does a template contain itself?)", t.path(), kMaxBuildDepth);
     ok = false;
     return nullptr;
   }
-  if (!node.is_object()) {
+  if (!node.isObject) {
     Log::Error("{}: a node that is no object", t.path());
     ok = false;
     return nullptr;
   }
-  if (node.contains("template")) {
-    auto path = node["template"].is_string() ? node["template"].get<std::string>() : std::string();
-    TemplatePtr nested = Resources::LoadTemplate(path);
+  if (node.nests) {
+    TemplatePtr nested = Resources::LoadTemplate(node.nestedPath);
     if (!nested) {
-      Log::Error("{}: nested template '{}' not found", t.path(), path);
+      Log::Error("{}: nested template '{}' not found", t.path(), node.nestedPath);
       ok = false;
       return nullptr;
     }
-    GameObject* g = Build(*nested, &nested->data(), parent, ok);
+    GameObject* g = Build(*nested, nested->root(), parent, ok);
     // Overrides written beside the reference.
-    if (g && node.contains("name") && node["name"].is_string()) g->name = node["name"];
-    if (g && node.contains("transform")) {
-      Vector3 p;
-      if (ReadVector3(node["transform"].is_object() ? node["transform"].value("position", nlohmann::json()) : nlohmann::json(), p)) g->transform().SetLocalPosition(p);
-    }
+    if (g && node.nameOverride) g->name = *node.nameOverride;
+    if (g && node.positionOverride) g->transform().SetLocalPosition(*node.positionOverride);
     return g;
   }
-  GameObject* go = CreateObject(Json::StringOr(node, "name", "GameObject"), parent);
-  go->tag = Json::StringOr(node, "tag", "Untagged");
-  if (node.contains("layer")) {
-    if (node["layer"].is_string()) go->layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
-    else if (node["layer"].is_number_integer()) go->layer = node["layer"];
-  }
-  go->activeSelf_ = Json::BoolOr(node, "active", true);
+  GameObject* go = CreateObject(node.name, parent);
+  go->tag = node.tag;
+  if (node.layerKind == TemplateNode::Layer::Named) go->layer = std::max(0, LayerMask::NameToLayer(node.layerName));
+  else if (node.layerKind == TemplateNode::Layer::Number) go->layer = node.layerNumber;
+  go->activeSelf_ = node.active;
   go->activeInHierarchy_ = go->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
-  if (node.contains("transform") && node["transform"].is_object()) {
-    const auto& tr = node["transform"];
-    Vector3 v;
-    if (tr.contains("position") && ReadVector3(tr["position"], v)) go->transform().SetLocalPosition(v);
-    if (tr.contains("scale") && ReadVector3(tr["scale"], v)) go->transform().SetLocalScale(v);
-    if (tr.contains("rotation") && tr["rotation"].is_number()) go->transform().SetLocalRotation(tr["rotation"].get<float>());
-  }
-  if (node.contains("components") && node["components"].is_array()) {
-    size_t i = 0;
-    for (const auto& cj : node["components"]) {
-      std::string type = Json::StringOr(cj, "type", "");
-      auto c = ComponentRegistry::Create(type);
-      if (!c) {
-        Log::Error("{}: unknown component '{}' on '{}'", t.path(), type, go->name);
-        ok = false;
-        ++i;
-        continue;
-      }
-      c->enabled_ = Json::BoolOr(cj, "enabled", true);
-      Component* raw = go->AddComponent(std::move(c));
-      Settings s(cj, t.path(), go->name + ".components[" + std::to_string(i) + "]", nullptr);
-      s.SetTemplate(&t);
-      raw->Configure(s);
+  if (node.position) go->transform().SetLocalPosition(*node.position);
+  if (node.scale) go->transform().SetLocalScale(*node.scale);
+  if (node.rotation) go->transform().SetLocalRotation(*node.rotation);
+  size_t i = 0;
+  for (const TemplateNode::Part& part : node.components) {
+    auto c = ComponentRegistry::Create(part.type);
+    if (!c) {
+      Log::Error("{}: unknown component '{}' on '{}'", t.path(), part.type, go->name);
+      ok = false;
       ++i;
+      continue;
     }
+    c->enabled_ = part.enabled;
+    Component* raw = go->AddComponent(std::move(c));
+    Settings s = Settings::OfComponent(*part.settings, t.path(), go->name, i);
+    s.SetTemplate(&t);
+    raw->Configure(s);
+    ++i;
   }
-  if (node.contains("children") && node["children"].is_array())
-    for (const auto& child : node["children"]) Build(t, &child, &go->transform(), ok);
+  for (const TemplateNode& child : node.children) Build(t, child, &go->transform(), ok);
   return go;
 }
 
@@ -498,10 +483,11 @@ std::vector<GameObject*> LiveChildren(const GameObject& go) {
     if (c->IsAlive()) out.push_back(c);
   return out;
 }
-const nlohmann::json* Resolve(const nlohmann::json& node, TemplatePtr& keep) {
-  if (!node.contains("template")) return &node;
-  keep = Resources::LoadTemplate(node["template"].is_string() ? node["template"].get<std::string>() : std::string());
-  return keep ? &keep->data() : nullptr;
+// The node a clone was built from: a reference stands for the template it names.
+const TemplateNode* Resolve(const TemplateNode& node, TemplatePtr& keep) {
+  if (!node.nests) return &node;
+  keep = Resources::LoadTemplate(node.nestedPath);
+  return keep ? &keep->root() : nullptr;
 }
 }  // namespace
 
@@ -513,33 +499,33 @@ void Scene::Renew(GameObject& root) {
     if (child->IsAlive()) Renew(*child);
 }
 
-bool Scene::Fits(const void* nodePtr, const GameObject& go) const {
+bool Scene::Fits(const TemplateNode& written, const GameObject& go) const {
   TemplatePtr nested;
-  const nlohmann::json* node = Resolve(*static_cast<const nlohmann::json*>(nodePtr), nested);
+  const TemplateNode* node = Resolve(written, nested);
   if (!node || !go.IsAlive()) return false;
-  const auto comps = LiveComponents(go);
-  size_t k = 0;
-  if (node->contains("components") && (*node)["components"].is_array())
-    for (const auto& cj : (*node)["components"]) {
-      if (k >= comps.size() || comps[k]->typeName() != Json::StringOr(cj, "type", "") ||
-          !ComponentRegistry::CanRebuild(comps[k]))
-        return false;
-      ++k;
-    }
-  const auto children = LiveChildren(go);
-  size_t i = 0;
-  if (node->contains("children") && (*node)["children"].is_array())
-    for (const auto& child : (*node)["children"]) {
-      if (i >= children.size() || !Fits(&child, *children[i])) return false;
-      ++i;
-    }
+  // The live components and children in order, each matched with the node's.
+  auto comp = go.components().begin();
+  const auto compEnd = go.components().end();
+  for (const TemplateNode::Part& part : node->components) {
+    while (comp != compEnd && !(*comp)->IsAlive()) ++comp;
+    if (comp == compEnd || (*comp)->typeName() != part.type || !ComponentRegistry::CanRebuild(comp->get()))
+      return false;
+    ++comp;
+  }
+  const auto& kids = go.transform().children();
+  auto kid = kids.begin();
+  for (const TemplateNode& child : node->children) {
+    while (kid != kids.end() && !(*kid)->IsAlive()) ++kid;
+    if (kid == kids.end() || !Fits(child, **kid)) return false;
+    ++kid;
+  }
   return true;
 }
 
 bool Scene::Recycle(GameObject& root, const Template& t) {
-  if (!root.IsAlive() || root.activeInHierarchy_ || !Fits(&t.data(), root)) return false;
+  if (!root.IsAlive() || root.activeInHierarchy_ || !Fits(t.root(), root)) return false;
   ++building_;
-  Rebuild(t, &t.data(), root, true);
+  Rebuild(t, t.root(), root, true);
   --building_;
   // A fresh clone would stand last among its siblings.
   auto& sib = root.transform_.parent_ ? root.transform_.parent_->transform_.children_ : roots_;
@@ -548,56 +534,42 @@ bool Scene::Recycle(GameObject& root, const Template& t) {
 }
 
 GameObject* Scene::InstantiateInto(GameObject& reuse, const Template& t) {
-  if (!reuse.IsAlive() || reuse.activeInHierarchy_ || !Fits(&t.data(), reuse)) return nullptr;
+  if (!reuse.IsAlive() || reuse.activeInHierarchy_ || !Fits(t.root(), reuse)) return nullptr;
   // A new clone is built at the top of the scene, last among the roots.
   if (reuse.transform_.parent_) reuse.transform().SetParent(nullptr, false);
   else reuse.transform().SetAsLastSibling();
   ++building_;
-  Rebuild(t, &t.data(), reuse, true, true);
+  Rebuild(t, t.root(), reuse, true, true);
   --building_;
   if (reuse.activeSelf_) ActivateTree(reuse);
   return &reuse;
 }
 
-void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool isRoot, bool rootAsWritten) {
-  const auto& node = *static_cast<const nlohmann::json*>(nodePtr);
-  if (node.contains("template")) {
-    TemplatePtr nested = Resources::LoadTemplate(node["template"].get<std::string>());
-    Rebuild(*nested, &nested->data(), go, isRoot, rootAsWritten);
+void Scene::Rebuild(const Template& t, const TemplateNode& node, GameObject& go, bool isRoot, bool rootAsWritten) {
+  if (node.nests) {
+    TemplatePtr nested = Resources::LoadTemplate(node.nestedPath);
+    Rebuild(*nested, nested->root(), go, isRoot, rootAsWritten);
     // Overrides written beside the reference, as Build reads them.
-    if (node.contains("name") && node["name"].is_string()) go.name = node["name"];
-    if (node.contains("transform")) {
-      Vector3 p;
-      if (ReadVector3(node["transform"].is_object() ? node["transform"].value("position", nlohmann::json()) : nlohmann::json(), p))
-        go.transform().SetLocalPosition(p);
-    }
+    if (node.nameOverride) go.name = *node.nameOverride;
+    if (node.positionOverride) go.transform().SetLocalPosition(*node.positionOverride);
     return;
   }
   auto& scheduler = Engine::Current().scheduler();
   go.Renew();
   // It takes a fresh clone's place in creation order (lookups by name or tag see it last).
   objects_.splice(objects_.end(), objects_, go.where_);
-  go.name = Json::StringOr(node, "name", "GameObject");
-  go.tag = Json::StringOr(node, "tag", "Untagged");
+  go.name = node.name;
+  go.tag = node.tag;
   go.layer = 0;
-  if (node.contains("layer")) {
-    if (node["layer"].is_string()) go.layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
-    else if (node["layer"].is_number_integer()) go.layer = node["layer"];
-  }
+  if (node.layerKind == TemplateNode::Layer::Named) go.layer = std::max(0, LayerMask::NameToLayer(node.layerName));
+  else if (node.layerKind == TemplateNode::Layer::Number) go.layer = node.layerNumber;
   // The object itself stays off until it is handed out (unless it is to stand as a new
   // clone would); its children as written.
-  go.activeSelf_ = (!isRoot || rootAsWritten) && Json::BoolOr(node, "active", true);
+  go.activeSelf_ = (!isRoot || rootAsWritten) && node.active;
   go.activeInHierarchy_ = false;
   go.dontDestroyOnLoad_ = false;
-  Vector3 pos{}, scale{1, 1, 1};
-  float rot = 0;
-  if (node.contains("transform") && node["transform"].is_object()) {
-    const auto& tr = node["transform"];
-    Vector3 v;
-    if (tr.contains("position") && ReadVector3(tr["position"], v)) pos = v;
-    if (tr.contains("scale") && ReadVector3(tr["scale"], v)) scale = v;
-    if (tr.contains("rotation") && tr["rotation"].is_number()) rot = tr["rotation"].get<float>();
-  }
+  const Vector3 pos = node.position.value_or(Vector3{}), scale = node.scale.value_or(Vector3{1, 1, 1});
+  const float rot = node.rotation.value_or(0.f);
   Transform& tr = go.transform();
   if (isRoot && tr.parent()) {
     // A clone is made at the top and then put under its pool group, keeping its place.
@@ -614,25 +586,24 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
 
   const auto comps = LiveComponents(go);
   size_t k = 0;
-  if (node.contains("components") && node["components"].is_array())
-    for (const auto& cj : node["components"]) {
-      Component* c = comps[k];
-      scheduler.StopAll(c);
-      const uint64_t oldOrder = c->order_;
-      const uint8_t oldListed = c->listed_;
-      c->MarkDead();  // whatever still holds the old component sees it gone
-      Unlist(c, oldOrder, oldListed);
-      ComponentRegistry::Rebuild(c);
-      c->go_ = &go;
-      c->enabled_ = Json::BoolOr(cj, "enabled", true);
-      c->order_ = nextOrder_++;
-      for (auto& [type, list] : typeLists_)
-        if (void* tp = list.cast(c)) list.matches.push_back({c, tp, c->order_});
-      Settings s(cj, t.path(), go.name + ".components[" + std::to_string(k) + "]", nullptr);
-      s.SetTemplate(&t);
-      c->Configure(s);
-      ++k;
-    }
+  for (const TemplateNode::Part& part : node.components) {
+    Component* c = comps[k];
+    scheduler.StopAll(c);
+    const uint64_t oldOrder = c->order_;
+    const uint8_t oldListed = c->listed_;
+    c->MarkDead();  // whatever still holds the old component sees it gone
+    Unlist(c, oldOrder, oldListed);
+    ComponentRegistry::Rebuild(c);
+    c->go_ = &go;
+    c->enabled_ = part.enabled;
+    c->order_ = nextOrder_++;
+    for (auto& [type, list] : typeLists_)
+      if (void* tp = list.cast(c)) list.matches.push_back({c, tp, c->order_});
+    Settings s = Settings::OfComponent(*part.settings, t.path(), go.name, k);
+    s.SetTemplate(&t);
+    c->Configure(s);
+    ++k;
+  }
   // Added since the clone was made: let go with the old life.
   for (size_t i = k; i < comps.size(); ++i) {
     scheduler.StopAll(comps[i]);
@@ -643,8 +614,7 @@ void Scene::Rebuild(const Template& t, const void* nodePtr, GameObject& go, bool
   }
   const auto children = LiveChildren(go);
   size_t i = 0;
-  if (node.contains("children") && node["children"].is_array())
-    for (const auto& child : node["children"]) Rebuild(t, &child, *children[i++], false);
+  for (const TemplateNode& child : node.children) Rebuild(t, child, *children[i++], false);
   for (; i < children.size(); ++i) {
     Retire(*children[i]);
     touched_.push_back(&go);

@@ -15,6 +15,7 @@
 namespace platform {
 
 class Template;
+struct TemplateNode;
 
 class Scene {
  public:
@@ -110,9 +111,9 @@ class Scene {
   void Register(Component* c);
   void AwakeAndEnable(Component* c);
   void DestroyTree(GameObject* go);
-  GameObject* Build(const Template& t, const void* node, Transform* parent, bool& ok);
-  bool Fits(const void* node, const GameObject& go) const;
-  void Rebuild(const Template& t, const void* node, GameObject& go, bool isRoot, bool rootAsWritten = false);
+  GameObject* Build(const Template& t, const TemplateNode& node, Transform* parent, bool& ok);
+  bool Fits(const TemplateNode& node, const GameObject& go) const;
+  void Rebuild(const Template& t, const TemplateNode& node, GameObject& go, bool isRoot, bool rootAsWritten = false);
   void Retire(GameObject& go);
   GameObject* Instantiate(const Template& t, const Vector3* position, float rotation, Transform* parent);
 

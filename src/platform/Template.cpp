@@ -24,11 +24,65 @@ struct Template::DerivedCache {
   std::map<std::pair<const void*, std::type_index>, std::shared_ptr<const void>> made;
 };
 
+namespace {
+// Reads a node as Scene builds it: the same keys, the same defaults, the same checks.
+void ReadNode(const nlohmann::json& node, TemplateNode& out) {
+  out.json = &node;
+  out.isObject = node.is_object();
+  if (!out.isObject) return;
+  if (node.contains("template")) {
+    out.nests = true;
+    if (node["template"].is_string()) out.nestedPath = node["template"].get<std::string>();
+    if (node.contains("name") && node["name"].is_string()) out.nameOverride = node["name"].get<std::string>();
+    if (node.contains("transform")) {
+      Vector3 p;
+      if (ReadVector3(node["transform"].is_object() ? node["transform"].value("position", nlohmann::json()) : nlohmann::json(), p))
+        out.positionOverride = p;
+    }
+    return;
+  }
+  out.name = Json::StringOr(node, "name", "GameObject");
+  out.tag = Json::StringOr(node, "tag", "Untagged");
+  if (node.contains("layer")) {
+    if (node["layer"].is_string()) {
+      out.layerKind = TemplateNode::Layer::Named;
+      out.layerName = node["layer"].get<std::string>();
+    } else if (node["layer"].is_number_integer()) {
+      out.layerKind = TemplateNode::Layer::Number;
+      out.layerNumber = node["layer"];
+    }
+  }
+  out.active = Json::BoolOr(node, "active", true);
+  if (node.contains("transform") && node["transform"].is_object()) {
+    const auto& tr = node["transform"];
+    Vector3 v;
+    if (tr.contains("position") && ReadVector3(tr["position"], v)) out.position = v;
+    if (tr.contains("scale") && ReadVector3(tr["scale"], v)) out.scale = v;
+    if (tr.contains("rotation") && tr["rotation"].is_number()) out.rotation = tr["rotation"].get<float>();
+  }
+  if (node.contains("components") && node["components"].is_array())
+    for (const auto& cj : node["components"])
+      out.components.push_back({Json::StringOr(cj, "type", ""), Json::BoolOr(cj, "enabled", true), &cj});
+  if (node.contains("children") && node["children"].is_array()) {
+    out.children.resize(node["children"].size());
+    size_t i = 0;
+    for (const auto& child : node["children"]) ReadNode(child, out.children[i++]);
+  }
+}
+
+std::shared_ptr<const TemplateNode> ReadRoot(const nlohmann::json& data) {
+  auto root = std::make_shared<TemplateNode>();
+  ReadNode(data, *root);
+  return root;
+}
+}  // namespace
+
 Template::Template(std::string path, nlohmann::json data)
     : path_(std::move(path)),
       data_(std::make_shared<const nlohmann::json>(std::move(data))),
       name_(Json::StringOr(*data_, "name", "")),
       tag_(Json::StringOr(*data_, "tag", "Untagged")),
+      root_(ReadRoot(*data_)),
       derived_(std::make_shared<DerivedCache>()) {}
 
 std::shared_ptr<const void> Template::Derived(const void* node, const std::type_info& kind,
@@ -261,11 +315,19 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
   return true;
 }
 
+const std::string& Settings::where() const {
+  if (objectName_) {
+    where_ = *objectName_ + ".components[" + std::to_string(index_) + "]";
+    objectName_ = nullptr;
+  }
+  return where_;
+}
+
 void Settings::Fail(std::string_view key, std::string reason) {
   failed_ = true;
-  std::string field = where_ + "." + std::string(key);
-  if (errs_) errs_->Add(file_, field, std::move(reason));
-  else Log::Error("{}: {}: {}", file_, field, reason);
+  std::string field = where() + "." + std::string(key);
+  if (errs_) errs_->Add(file(), field, std::move(reason));
+  else Log::Error("{}: {}: {}", file(), field, reason);
 }
 
 bool Settings::Read(std::string_view key, Vector3& out) {

@@ -20,11 +20,43 @@
 #include <memory>
 #include <new>
 #include <typeinfo>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// A template node as the scene builds it, read out of its JSON once when the template is
+// loaded (a clone is built, checked for reuse and rebuilt from it without looking keys up
+// in the JSON again). A node that refers to another template keeps the path only: the
+// template it names is looked up whenever a clone is built, so a template loaded again is
+// seen.
+struct TemplateNode {
+  const nlohmann::json* json = nullptr;  // the node as written
+  bool isObject = false;
+  // { "template": PATH, ... }: another template, with what is written beside the reference.
+  bool nests = false;
+  std::string nestedPath;  // empty when PATH is no string
+  std::optional<std::string> nameOverride;
+  std::optional<Vector3> positionOverride;
+  // A node written out in full (what a missing or mistyped key leaves is the default).
+  std::string name = "GameObject", tag = "Untagged";
+  enum class Layer : uint8_t { Unset, Named, Number };
+  Layer layerKind = Layer::Unset;
+  std::string layerName;
+  int layerNumber = 0;
+  bool active = true;
+  std::optional<Vector3> position, scale;
+  std::optional<float> rotation;
+  struct Part {
+    std::string type;
+    bool enabled = true;
+    const nlohmann::json* settings = nullptr;
+  };
+  std::vector<Part> components;
+  std::vector<TemplateNode> children;
+};
 
 class Template {
  public:
@@ -34,6 +66,8 @@ class Template {
   // Read once when loaded (the pool asks for them on every hand-out).
   const std::string& name() const { return name_; }
   const std::string& tag() const { return tag_; }
+  // The template's top node as the scene builds it (read from data(), which never changes).
+  const TemplateNode& root() const { return *root_; }
   // The settings of this template's own component of that type (not its children's).
   const nlohmann::json* FindComponent(std::string_view type) const;
   // Whether the template or one of its children carries a component of that type.
@@ -52,6 +86,7 @@ class Template {
   // Shared by the copies of a template (it never changes once loaded).
   std::shared_ptr<const nlohmann::json> data_;
   std::string name_, tag_;
+  std::shared_ptr<const TemplateNode> root_;
   struct DerivedCache;
   std::shared_ptr<DerivedCache> derived_;
 };
@@ -64,11 +99,22 @@ class Settings {
  public:
   Settings(const nlohmann::json& j, std::string file, std::string where, ContentErrors* errs)
       : j_(j), file_(std::move(file)), where_(std::move(where)), errs_(errs) {}
+  // The settings of component `index` of a clone's object: the file and the object's name
+  // are only referred to (they outlive the settings), and the place ("NAME.components[i]")
+  // is spelt out only when something asks for it, as a problem's report does.
+  static Settings OfComponent(const nlohmann::json& j, const std::string& file, const std::string& objectName,
+                              size_t index) {
+    Settings s(j, std::string(), std::string(), nullptr);
+    s.fileRef_ = &file;
+    s.objectName_ = &objectName;
+    s.index_ = index;
+    return s;
+  }
 
   const nlohmann::json& raw() const { return j_; }
   bool Has(std::string_view key) const;
-  const std::string& file() const { return file_; }
-  const std::string& where() const { return where_; }
+  const std::string& file() const { return fileRef_ ? *fileRef_ : file_; }
+  const std::string& where() const;
 
   // A missing key keeps out and answers false; a value of the wrong type or out of the
   // type's range is reported, keeps out and answers false. Defined for bool, the integer
@@ -96,7 +142,11 @@ class Settings {
   const nlohmann::json* Find(std::string_view key) const;
   const nlohmann::json& j_;
   const Template* template_ = nullptr;
-  std::string file_, where_;
+  std::string file_;
+  mutable std::string where_;
+  const std::string* fileRef_ = nullptr;
+  mutable const std::string* objectName_ = nullptr;  // set: where_ is made from it on first need
+  size_t index_ = 0;
   ContentErrors* errs_;
   bool failed_ = false;
 };

@@ -5,13 +5,17 @@
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/Template.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -405,6 +409,86 @@ TEST_F(SceneFixture, InstantiateIntoBuildsANewCloneInAnOldObject) {
   EXPECT_EQ(scene.FindObjectsOfType<Hooks>(), (std::vector<Hooks*>{go->GetComponent<Hooks>(),
                                                                      go->transform().GetChild(0)->gameObject().GetComponent<Hooks>()}));
   (void)later;
+}
+
+// What a template's nodes say is read once; a node naming another template builds, and
+// checks a clone for reuse against, that template as it reads when the clone is made.
+TEST_F(SceneFixture, ANestedTemplateLoadedAgainIsBuiltAndCheckedAsItNowReads) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("gd-scene-nest-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Items");
+  Resources::SetRoot(dir);
+  auto writeInner = [&](const char* text) {
+    std::ofstream(dir / "Items/Inner.json", std::ios::binary) << text;
+    Resources::ClearCache();
+  };
+  writeInner(R"({"name": "Inner", "tag": "Gem", "components": [{"type": "Hooks", "id": "first"}]})");
+  Template outer("Test/Outer", nlohmann::json::parse(R"({
+    "name": "Outer",
+    "children": [{"template": "Items/Inner", "name": "Renamed", "transform": {"position": [3, 4]}}]
+  })"));
+  auto child = [](GameObject* go) { return &go->transform().GetChild(0)->gameObject(); };
+
+  GameObject* first = scene.Instantiate(outer);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(child(first)->name, "Renamed") << "the name written beside the reference wins";
+  EXPECT_EQ(child(first)->tag, "Gem");
+  EXPECT_EQ(child(first)->transform().localPosition(), (Vector3{3, 4, 0}));
+  EXPECT_EQ(child(first)->GetComponent<Hooks>()->id, "first");
+  first->SetActive(false);
+
+  writeInner(R"({"name": "Inner", "tag": "Stone", "components": [{"type": "Hooks", "id": "second"}, {"type": "Marker"}]})");
+  EXPECT_FALSE(scene.Recycle(*first, outer)) << "its child lacks the Marker the nested template has now";
+  GameObject* second = scene.Instantiate(outer);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(child(second)->tag, "Stone");
+  EXPECT_EQ(child(second)->GetComponent<Hooks>()->id, "second");
+  EXPECT_NE(child(second)->GetComponent<Marker>(), nullptr);
+
+  writeInner(R"({"name": "Inner", "tag": "Glass", "components": [{"type": "Hooks", "id": "third"}]})");
+  ASSERT_TRUE(scene.Recycle(*first, outer));
+  EXPECT_EQ(child(first)->name, "Renamed");
+  EXPECT_EQ(child(first)->tag, "Glass");
+  EXPECT_EQ(child(first)->GetComponent<Hooks>()->id, "third");
+  EXPECT_EQ(child(first)->transform().localPosition(), (Vector3{3, 4, 0}));
+
+  Resources::SetRoot(GD_CONTENT_DIR);
+  fs::remove_all(dir);
+}
+
+// Keys of the wrong type keep the defaults, as they did; a component's mistyped setting is
+// reported at its place on the object, on a new clone and on one rebuilt.
+TEST_F(SceneFixture, MistypedNodeKeysKeepDefaultsAndASettingIsReportedAtItsPlace) {
+  Template t("Test/Odd", nlohmann::json::parse(R"({
+    "name": "Odd", "tag": 5, "layer": 3, "active": "yes",
+    "transform": {"position": "here", "scale": [2, 3], "rotation": 90},
+    "components": [{"type": "Marker"}, {"type": "Hooks", "id": 7, "enabled": false}],
+    "children": [{"name": 9, "layer": "Item"}]
+  })"));
+  GameObject* go = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    LogCapture log;
+    if (round == 0) go = scene.Instantiate(t);
+    else {
+      go->SetActive(false);
+      ASSERT_TRUE(scene.Recycle(*go, t));
+      go->SetActive(true);
+    }
+    ASSERT_NE(go, nullptr);
+    SCOPED_TRACE(round == 0 ? "built" : "rebuilt");
+    EXPECT_TRUE(log.Contains("Test/Odd: Odd.components[1].id:"));
+    EXPECT_EQ(go->tag, "Untagged");
+    EXPECT_EQ(go->layer, 3);
+    EXPECT_TRUE(go->activeSelf());
+    EXPECT_EQ(go->transform().localPosition(), (Vector3{0, 0, 0}));
+    EXPECT_EQ(go->transform().localScale(), (Vector3{2, 3, 0}));
+    EXPECT_EQ(go->transform().localRotation(), 90.f);
+    EXPECT_FALSE(go->GetComponent<Hooks>()->enabled());
+    EXPECT_EQ(go->GetComponent<Hooks>()->id, "h");
+    GameObject& kid = go->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(kid.name, "GameObject");
+    EXPECT_EQ(kid.layer, LayerMask::NameToLayer("Item"));
+  }
 }
 
 // Keeps a handle to another object and lists it, or keeps one without listing it.
