@@ -15,6 +15,11 @@ struct Cell {
   int colour = -1;        // -1: nothing that lines up
   bool movable = false;   // an item that may leave its cell
   ItemsTypes kind = ItemsTypes::NONE;
+  // The item as the swap's own match search sees it: one that may join a match
+  // (resting, combinable, neither multicolour nor an ingredient) and its colour. Unlike
+  // `colour`, it is read on every cell, a hole's too, as that search reads them.
+  bool joins = false;
+  int joinColour = 0;
 };
 
 bool IsBonus(ItemsTypes t) {
@@ -24,13 +29,19 @@ bool IsBonus(ItemsTypes t) {
 
 }  // namespace
 
-std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
+std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f, bool askEveryPair) {
   const int cols = f.fieldData.maxCols, rows = f.fieldData.maxRows;
   std::vector<Cell> grid(size_t(std::max(0, cols * rows)));
   auto at = [&](int c, int r) -> Cell& { return grid[size_t(c + r * cols)]; };
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const Blocks::Square* sq = f.GetSquare(c, r);
+      if (const Items::Item* any = sq ? sq->item : nullptr;
+          any && !any->destroying && !any->falling && any->Combinable && any->currentType != ItemsTypes::MULTICOLOR &&
+          any->currentType != ItemsTypes::INGREDIENT) {
+        at(c, r).joins = true;
+        at(c, r).joinColour = any->color();
+      }
       const Items::Item* it = sq && !sq->IsNone() ? sq->item : nullptr;
       if (!it || it->destroying || it->falling) continue;
       Cell& cell = at(c, r);
@@ -76,6 +87,29 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
     return (c > 0 && at(c - 1, r).colour == colour) || (c < cols - 1 && at(c + 1, r).colour == colour) ||
            (r > 0 && at(c, r - 1).colour == colour) || (r < rows - 1 && at(c, r + 1).colour == colour);
   };
+  // Whether the item now at (c, r) could start a match: the swap's match search gathers
+  // the items of its colour reachable from it through neighbouring cells (never more
+  // than the grid's neighbours) and takes nothing from fewer than three. Without a
+  // third such item within two steps the search is bound to come back empty.
+  auto groupOfThree = [&](int c, int r) {
+    const Cell& s = at(c, r);
+    if (!s.joins) return false;
+    auto same = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < cols && y < rows && at(x, y).joins && at(x, y).joinColour == s.joinColour;
+    };
+    static constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    int near = 0;
+    for (const auto& d : kSteps) {
+      const int x = c + d[0], y = r + d[1];
+      if (!same(x, y)) continue;
+      if (++near >= 2) return true;
+      for (const auto& e : kSteps) {
+        const int x2 = x + e[0], y2 = y + e[1];
+        if ((x2 != c || y2 != r) && same(x2, y2)) return true;
+      }
+    }
+    return false;
+  };
   std::vector<SwapMove> out;
   for (int r = rows - 1; r >= 0; --r)
     for (int c = 0; c < cols; ++c)
@@ -88,7 +122,10 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f) {
         SwapMove m{{c, r}, {c2, r2}};
         m.bonus = a.kind == ItemsTypes::MULTICOLOR || b.kind == ItemsTypes::MULTICOLOR || (IsBonus(a.kind) && IsBonus(b.kind));
         std::swap(a, b);
-        const bool maybe = a.kind != ItemsTypes::NONE || b.kind != ItemsTypes::NONE || partnered(c, r) || partnered(c2, r2);
+        // Two plain items stand swapped only on a match, and a match needs three.
+        const bool plain = a.kind == ItemsTypes::NONE && b.kind == ItemsTypes::NONE;
+        const bool maybe = !plain || ((partnered(c, r) || partnered(c2, r2)) &&
+                                      (askEveryPair || groupOfThree(c, r) || groupOfThree(c2, r2)));
         if (a.colour != b.colour) {
           m.linedFrom = lined(c, r, m.lineCells);
           m.linedTo = lined(c2, r2, m.lineCells);

@@ -28,8 +28,11 @@ struct SwapMove {
   std::vector<platform::Vector2Int> lineCells;
 };
 
-// Every such swap, scanning rows from the bottom up and columns from the left.
-std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& field);
+// Every such swap, scanning rows from the bottom up and columns from the left. Two plain
+// items are put to the swap's own question only when the exchange leaves three of a
+// colour together at either cell; `askEveryPair` puts every pair with a neighbour of its
+// colour to it (the same answer, more slowly: the reference for that shortcut).
+std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& field, bool askEveryPair = false);
 // True also while the field is still in motion (items falling or being destroyed, a
 // free cell empty): only a settled field can be without moves.
 bool HasPossibleMove(const Level::FieldBoard& field);
