@@ -126,6 +126,14 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f, bool askEveryPai
         const bool plain = a.kind == ItemsTypes::NONE && b.kind == ItemsTypes::NONE;
         const bool maybe = !plain || ((partnered(c, r) || partnered(c2, r2)) &&
                                       (askEveryPair || groupOfThree(c, r) || groupOfThree(c2, r2)));
+        std::swap(a, b);
+        if (!maybe) continue;
+        // Whether the game takes the swap is the swap's own question (walls, pairs never
+        // swapped, shapes that earn nothing); the grid only ranks the swaps it takes.
+        Items::Item* first = f.GetSquare(c, r)->item;
+        Items::Item* second = f.GetSquare(c2, r2)->item;
+        if (!first || !second || !first->WouldSwapStand(*second)) continue;
+        std::swap(a, b);
         if (a.colour != b.colour) {
           m.linedFrom = lined(c, r, m.lineCells);
           m.linedTo = lined(c2, r2, m.lineCells);
@@ -133,12 +141,7 @@ std::vector<SwapMove> FindSwapMoves(const Level::FieldBoard& f, bool askEveryPai
           m.colourTo = b.colour;
         }
         std::swap(a, b);
-        // The grid only ranks the move; whether the game takes it is the swap's own
-        // question (walls, pairs never swapped, shapes that earn nothing).
-        if (!maybe) continue;
-        Items::Item* first = f.GetSquare(c, r)->item;
-        Items::Item* second = f.GetSquare(c2, r2)->item;
-        if (first && second && first->WouldSwapStand(*second)) out.push_back(m);
+        out.push_back(std::move(m));
       }
   return out;
 }
