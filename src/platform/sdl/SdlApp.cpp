@@ -148,7 +148,9 @@ void SdlApp::Rest() {
   // Nothing on screen moved: sleep until an event comes or the next routine or timed
   // callback is due, and at most restInterval, so that routines waiting on something else
   // still look at it a few times a second.
-  double wait = double(std::max(Idle() ? std::max(options_.restInterval, options_.idleRestInterval) : options_.restInterval, 0.001f));
+  float longest = options_.restInterval;
+  if (Idle()) longest = std::max(longest, options_.idleRestInterval);
+  double wait = double(std::max(longest, 0.001f));
   if (!paused()) wait = std::min(wait, engine_.SecondsUntilNextWake());
   const int ms = int(std::ceil(wait * 1000.0));
   if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);

@@ -312,13 +312,17 @@ bool SdlRenderer::DrawScene(Scene& scene, bool onlyIfChanged) {
     }
     items.push_back({s->sortKey(), s->creationOrder(), kSprite, clip, s});
   }
+  // Lines and labels are clipped by the mask only on its layer.
+  auto layerClip = [&](const std::string& layer) {
+    return masked && !maskLayer_.empty() && layer == maskLayer_ ? Clip::Inside : Clip::None;
+  };
   for (LineRenderer* l : scene.FindObjectsOfType<LineRenderer>()) {
     if (!l->enabled() || l->points.size() < 2 || l->color.a <= 0 || l->width <= 0) continue;
-    items.push_back({l->sortKey(), l->creationOrder(), kLine, masked && !maskLayer_.empty() && l->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, l});
+    items.push_back({l->sortKey(), l->creationOrder(), kLine, layerClip(l->sortingLayerName), l});
   }
   for (TextLabel* t : scene.FindObjectsOfType<TextLabel>()) {
     if (!t->enabled() || t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) continue;
-    items.push_back({t->sortKey(), t->creationOrder(), kLabel, masked && !maskLayer_.empty() && t->sortingLayerName == maskLayer_ ? Clip::Inside : Clip::None, t});
+    items.push_back({t->sortKey(), t->creationOrder(), kLabel, layerClip(t->sortingLayerName), t});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.key < b.key) return true;
