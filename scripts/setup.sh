@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake clang-14 libclang-rt-14-dev g++ make pkg-config git
+  cmake clang-14 libclang-rt-14-dev lld g++ make pkg-config git
   clang-16 libclang-rt-16-dev   # the fuzz build (scripts/fuzz.sh) only
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl
