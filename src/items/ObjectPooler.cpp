@@ -88,7 +88,7 @@ void ObjectPooler::LookForUnreachable() {
   }
   if (roots.empty()) return;
   const std::vector<bool> free =
-      scene().Unreachable(roots, [](const platform::Component& c) { return dynamic_cast<const PoolBehaviour*>(&c) != nullptr; });
+      scene().Unreachable(roots, [](const platform::Component& c) { return platform::ComponentCast<PoolBehaviour>(&c) != nullptr; });
   for (size_t i = 0; i < roots.size(); ++i)
     if (free[i]) outOfReach_.insert(roots[i]);
 }
@@ -99,7 +99,7 @@ namespace {
 bool HeldByNothing(const platform::GameObject& g) {
   if (!g.IsAlive() || g.life().use_count() > 1) return false;
   for (const auto& c : g.components())
-    if (c->IsAlive() && c->life().use_count() > 1 && !dynamic_cast<const PoolBehaviour*>(c.get())) return false;
+    if (c->IsAlive() && c->life().use_count() > 1 && !platform::ComponentCast<PoolBehaviour>(c.get())) return false;
   for (const platform::GameObject* child : g.transform().children())
     if (child->IsAlive() && !HeldByNothing(*child)) return false;
   return true;

@@ -9,12 +9,28 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 namespace platform {
 
 // ---- Component -------------------------------------------------------------------------
 
 Component::~Component() = default;
+
+const ComponentClass& ComponentClass::Of(const Component& c) {
+  static std::mutex m;
+  static std::unordered_map<std::type_index, std::unique_ptr<ComponentClass>> classes;
+  std::lock_guard g(m);
+  auto& k = classes[std::type_index(typeid(c))];
+  if (!k) k = std::make_unique<ComponentClass>();
+  return *k;
+}
+
+int ComponentClass::NewTarget() {
+  static std::atomic<int> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Transform& Component::transform() const { return go_->transform(); }
 Scene& Component::scene() const { return go_->scene(); }

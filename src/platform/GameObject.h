@@ -4,6 +4,9 @@
 #include "platform/Object.h"
 #include "platform/Routine.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -14,10 +17,34 @@
 
 namespace platform {
 
+class Component;
 class GameObject;
 class Scene;
 class Settings;
 class Transform;
+
+// What a cast from a component to another class answers, kept per class of component.
+// An object of one class either holds a T at one fixed distance from its Component part
+// or holds none, so dynamic_cast is asked once per class and target, and every later
+// cast (the lookups by class, GetComponent) reads the answer back. Any thread may ask.
+class ComponentClass {
+ public:
+  // The record of c's own class (its typeid), made on first use.
+  static const ComponentClass& Of(const Component& c);
+  // A number for a class cast to; a target numbered past the table is cast each time.
+  static int NewTarget();
+  static constexpr int kTargets = 512;
+  static constexpr int32_t kUnknown = INT32_MIN, kNone = INT32_MIN + 1;
+  // The distance from the Component part to the T part, kNone when there is no T part.
+  mutable std::array<std::atomic<int32_t>, kTargets> offsets;
+  ComponentClass() {
+    for (auto& o : offsets) o.store(kUnknown, std::memory_order_relaxed);
+  }
+};
+
+// dynamic_cast<T*>(c), answered from c's class record after the first ask per class.
+template <class T> T* ComponentCast(Component* c);
+template <class T> const T* ComponentCast(const Component* c) { return ComponentCast<T>(const_cast<Component*>(c)); }
 
 // Behaviour attached to a scene object. The hooks run in the engine's order:
 // Awake when the object first becomes active (or at once when added to an active one),
@@ -74,6 +101,12 @@ class Component : public Object {
   // Its place in the scene's creation order (a component rebuilt for reuse takes a new one).
   uint64_t creationOrder() const { return order_; }
 
+  // The record of its class, for casts (made on first use, kept when rebuilt in place).
+  const ComponentClass& componentClass() const {
+    if (!class_) class_ = &ComponentClass::Of(*this);
+    return *class_;
+  }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -92,7 +125,22 @@ class Component : public Object {
   // takes a new place, as a fresh clone's would.
   uint8_t listed_ = 0;
   uint64_t order_ = 0;
+  mutable const ComponentClass* class_ = nullptr;
 };
+
+template <class T> T* ComponentCast(Component* c) {
+  using U = std::remove_cv_t<T>;
+  static const int target = ComponentClass::NewTarget();
+  if (target >= ComponentClass::kTargets) return dynamic_cast<U*>(c);
+  auto& slot = c->componentClass().offsets[size_t(target)];
+  const int32_t off = slot.load(std::memory_order_relaxed);
+  if (off == ComponentClass::kNone) return nullptr;
+  if (off != ComponentClass::kUnknown) return reinterpret_cast<U*>(reinterpret_cast<char*>(c) + off);
+  U* t = dynamic_cast<U*>(c);
+  slot.store(t ? int32_t(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : ComponentClass::kNone,
+             std::memory_order_relaxed);
+  return t;
+}
 
 class Collider2D;
 
@@ -194,14 +242,14 @@ class GameObject : public Object {
   template <class T> T* GetComponent() const {
     for (auto& c : components_)
       if (c->IsAlive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (c->IsAlive())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Depth-first, this object first; inactive objects only when asked.

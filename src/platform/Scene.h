@@ -145,7 +145,7 @@ class Scene {
     auto [it, added] = typeLists_.try_emplace(std::type_index(typeid(T)));
     TypeList& list = it->second;
     if (added) {
-      list.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+      list.cast = [](Component* c) -> void* { return ComponentCast<T>(c); };
       Seed(list);
     }
     return list.matches;

@@ -411,8 +411,10 @@ bool ComponentRegistry::Rebuild(Component* c) {
   }
   if (typeid(*c) != *type) return false;
   std::string name = std::move(c->typeName_);
+  const ComponentClass* cls = c->class_;
   fn(c);
   c->typeName_ = std::move(name);
+  c->class_ = cls;
   return true;
 }
 

@@ -156,6 +156,61 @@ TEST_F(SceneFixture, Lookups) {
   EXPECT_TRUE(b->transform().IsChildOf(root->transform()));
 }
 
+// A class a component may also be, at another place in the object than its Component part.
+struct Shape {
+  virtual ~Shape() = default;
+  int sides = 0;
+};
+struct Painted : Component, Shape {};
+struct PaintedAgain : Painted {
+  int extra[3] = {1, 2, 3};  // moves nothing before Shape, but makes the class bigger
+};
+struct ShapeFirst : Shape, Component {};  // the Component part stands after the Shape part
+
+TEST_F(SceneFixture, CastsAnswerPerClassAsACastOfEachComponentWould) {
+  // The first ask meets only a class without a Shape; later classes still answer for themselves.
+  GameObject* a = scene.CreateObject("a");
+  a->AddComponent<Marker>();
+  EXPECT_EQ(a->GetComponent<Shape>(), nullptr);
+  EXPECT_EQ(scene.FindObjectOfType<Shape>(), nullptr);
+  auto* p = a->AddComponent<Painted>();
+  p->sides = 5;
+  auto* f = a->AddComponent<ShapeFirst>();
+  f->sides = 7;
+  auto* q = a->AddComponent<PaintedAgain>();
+  q->sides = 9;
+  GameObject* b = scene.CreateObject("b");
+  auto* f2 = b->AddComponent<ShapeFirst>();
+  f2->sides = 11;
+  auto* m2 = b->AddComponent<Marker>();
+
+  struct Case {
+    GameObject* go;
+    std::vector<int> sides;  // of its Shapes, in the order of its components
+  };
+  for (const Case& c : {Case{a, {5, 7, 9}}, Case{b, {11}}}) {
+    std::vector<int> got, cast;
+    for (Shape* s : c.go->GetComponents<Shape>()) got.push_back(s->sides);
+    for (auto& comp : c.go->components())
+      if (auto* s = dynamic_cast<Shape*>(comp.get())) cast.push_back(s->sides);
+    EXPECT_EQ(got, c.sides) << c.go->name;
+    EXPECT_EQ(got, cast) << c.go->name;
+  }
+  EXPECT_EQ(a->GetComponent<Shape>(), static_cast<Shape*>(p));
+  EXPECT_EQ(b->GetComponent<Shape>(), static_cast<Shape*>(f2));
+  EXPECT_EQ(a->GetComponent<Painted>(), p) << "a derived class answers for its base too, in order";
+  EXPECT_EQ(a->GetComponents<Painted>(), (std::vector<Painted*>{p, q}));
+  EXPECT_EQ(b->GetComponent<Painted>(), nullptr);
+  EXPECT_EQ(b->GetComponent<Marker>(), m2);
+  std::vector<int> all;
+  for (Shape* s : scene.FindObjectsOfType<Shape>()) all.push_back(s->sides);
+  EXPECT_EQ(all, (std::vector<int>{5, 7, 9, 11}));
+  // Through a const object, as the pool's marker check asks.
+  const Component& asConst = *f2;
+  EXPECT_EQ(ComponentCast<ShapeFirst>(&asConst), f2);
+  EXPECT_EQ(ComponentCast<Painted>(&asConst), nullptr);
+}
+
 TEST_F(SceneFixture, TransformsComposeThroughParents) {
   GameObject* p = scene.CreateObject("p");
   p->transform().SetLocalPosition({10, 0, 0});
