@@ -102,7 +102,7 @@ void BM_GridReads9x9(benchmark::State& state) {
     for (int row = 0; row < 9; ++row)
       for (int col = 0; col < 9; ++col) {
         const auto* s = f.GetSquare(col, row);
-        const auto* it = s->item;
+        const auto* it = s->item.get();
         if (it && it->Combinable && !it->falling && !it->destroying) sum += it->color();
         if (const auto* l = s->GetNeighborLeft(); l && l->item) sum += l->item->color();
         if (const auto* t = s->GetNeighborTop(); t && t->item) sum += t->item->color();

@@ -13,6 +13,7 @@
 #include "level/TargetKinds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,12 @@ bool Recolourable(const ItemList& c) {
 bool AnyRecolourable(const std::vector<ItemList>& cs) { return std::any_of(cs.begin(), cs.end(), Recolourable); }
 }  // namespace
 
+uint64_t FieldBoard::FirstChange() {
+  // Ranges of 2^40 changes: far more than a field sees in its life.
+  static std::atomic<uint64_t> fields{0};
+  return (fields.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+}
+
 void FieldBoard::Configure(platform::Settings& s) {
   if (s.Read("squareTemplate", squareTemplatePath) && !platform::Resources::Exists(squareTemplatePath))
     s.Fail("squareTemplate", "no template at '" + squareTemplatePath + "'");
@@ -91,7 +98,7 @@ void FieldBoard::OnDestroy() {
       Item* it = sq->item;
       if (it->field == this) it->field = nullptr;
       if (it->square == sq) it->square = nullptr;
-      sq->item = nullptr;
+      sq->PlaceItem(nullptr);
       platform::Destroy(&it->gameObject());
     }
   if (auto* lm = Controller()) std::erase(lm->fieldBoards, this);
@@ -153,6 +160,7 @@ void FieldBoard::CreateField() {
     if (s->isEnterPoint && !s->IsNone()) s->SetMask();
   }
   // 9. Placement, the fill, and the clean-up of ready matches.
+  changes_ = FirstChange();  // the grid and the fall structure are new
   SetPivot();
   SetPosY(0);
   // Items made with the cells (spirals) stood where the cells were before the field moved.
@@ -679,7 +687,7 @@ bool RestsOnItsCell(const Item* it) {
 void FieldBoard::ExchangeMonsterPos() {
   for (Square* s : squaresArray) {
     if (!s || !s->item || s->item->currentType != ItemsTypes::Monster) continue;
-    auto* monster = dynamic_cast<Items::ItemMonster*>(s->item);
+    auto* monster = dynamic_cast<Items::ItemMonster*>(s->item.get());
     if (!monster || monster->IsExchanged() || GetMonsterCanExchanged(s).empty()) continue;
     // Only a monster resting on its cell over an item resting on the cell below walks: one
     // that a swap or a fall is still carrying would start from wherever it has got to

@@ -22,6 +22,7 @@
 #include "platform/Template.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -156,6 +157,18 @@ class FieldBoard : public platform::Component {
   std::vector<Square*> GetNoMonsterGenerator() const;
   bool GetIsHaveTypeItemNeighbor(Square* square, ItemsTypes type) const;
 
+  // ---- Change count ----
+  // Moves on whenever anything a resting item's fall checks read may have changed on one
+  // of the field's cells: a cell's item, its layers or kind, the grid and the fall
+  // structure (built once by CreateField). Equal counts mean nothing of that changed in
+  // between. Every field's count starts in a range of its own, so counts of two fields
+  // (one going, one built at the same address) are never equal.
+  uint64_t Changes() const { return changes_; }
+  void CellChanged() { ++changes_; }
+
+ private:
+  static uint64_t FirstChange();
+  uint64_t changes_ = FirstChange();
 };
 
 // Defined here so that the field does not depend on the match search's object file.

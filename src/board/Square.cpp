@@ -84,13 +84,16 @@ void Square::OnEnable() {
 
 void Square::OnDestroy() {
   if (item && item->square == this) item->square = nullptr;
-  item = nullptr;
+  PlaceItem(nullptr);
   if (field && !ownerCell_) {
     auto& arr = field->squaresArray;
     for (auto& s : arr)
       if (s == this) s = nullptr;
   }
-  if (ownerCell_) std::erase(ownerCell_->subSquares, this);
+  if (ownerCell_) {
+    std::erase(ownerCell_->subSquares, this);
+    ownerCell_->Changed();
+  }
   for (Square* layer : subSquares) layer->ownerCell_ = nullptr;
   if (nextMoveToken_) LevelManager::OnTurnEnd.Unsubscribe(nextMoveToken_);
   nextMoveToken_ = 0;
@@ -338,9 +341,18 @@ void Square::SetItem(Item* value) {
       platform::DebugLogKeeper::Log(platform::DebugLogKind::Falling,
                                     item->gameObject().name + " set square " + gameObject().name + " empty");
   }
-  item = value;
+  PlaceItem(value);
   if (!value && isEnterPoint && State() != GameState::RegenLevel && gameObject().activeInHierarchy())
     StartRoutine(CheckNullItem(), "CheckNullItem");
+}
+
+void Square::PlaceItem(Item* value) {
+  item.p_ = value;
+  Changed();
+}
+
+void Square::Changed() {
+  if (field) field->CellChanged();
 }
 
 platform::Routine Square::CheckNullItem() {
@@ -522,6 +534,7 @@ platform::GameObject* Square::AddLayer(const platform::TemplatePtr& t, int index
   if (layer->type == SquareTypes::JellyBlock) subSquares.insert(subSquares.begin(), layer);
   else subSquares.push_back(layer);
   type = subSquares.back()->type;
+  Changed();
   if (obstacle) undestroyable = subSquares.back()->undestroyable;
   // A gold piece of any shape lies on the top-left cell of its rectangle and is drawn
   // over the whole of it.
@@ -593,6 +606,7 @@ void Square::DestroyBlock(bool) {
     layer->ownerCell_ = nullptr;
     platform::Destroy(&layer->gameObject());
     type = subSquares.empty() ? SquareTypes::EmptySquare : subSquares.back()->type;
+    Changed();
   } else if (type == SquareTypes::NONE) {
     return;
   }

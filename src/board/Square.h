@@ -9,7 +9,9 @@
 // vectors: (0, -1) is down, the neighbour at row + 1.
 //
 // Hot members for the match search are plain fields: item, type, col, row, field,
-// nextSquare, directionRestriction; neighbour lookups honour walls.
+// nextSquare, directionRestriction; neighbour lookups honour walls. The item reads like a
+// plain pointer but is written only through SetItem or PlaceItem, which tell the field
+// that its cells changed (see FieldBoard::Changes).
 //
 // Template settings of the "Square" component: "canMoveIn", "canMoveOut",
 // "undestroyable", "score", "squareType" (a SquareTypes name; a block layer without it
@@ -36,13 +38,31 @@ namespace Quillet::Scripts::System::Combiner { enum class FindSeparating : int; 
 
 namespace Quillet::Scripts::Blocks {
 
+class Square;
+
+// A cell's item: read like a pointer (compare it, test it, follow it), written only by
+// its cell, so that no write can bypass the field's change count.
+class CellItem {
+ public:
+  CellItem(const CellItem&) = delete;
+  CellItem& operator=(const CellItem&) = delete;
+  operator Items::Item*() const { return p_; }
+  Items::Item* operator->() const { return p_; }
+  Items::Item* get() const { return p_; }
+
+ private:
+  friend class Square;
+  CellItem() = default;
+  Items::Item* p_ = nullptr;
+};
+
 class Square : public platform::Component, public Items::IField, public Items::IMarmaladeTargetable {
  public:
   // Points awarded when this layer is destroyed.
   int score = 100;
   // The item on the cell. Read it directly; write it through SetItem (which restarts
-  // the refill of an entry cell) unless the side effect must be avoided.
-  Items::Item* item = nullptr;
+  // the refill of an entry cell), or PlaceItem where that side effect must be avoided.
+  CellItem item;
   int row = 0;
   int col = 0;
   // The cell's kind; for a cell with layers, the kind of its top layer. NONE: a hole.
@@ -163,6 +183,12 @@ class Square : public platform::Component, public Items::IField, public Items::I
   // The Item property setter: stores the item; when it is none, the cell is an entry
   // cell and the game is not regenerating the level, the refill routine starts.
   void SetItem(Items::Item* value);
+  // Stores the item and nothing more (no refill): swaps that put items back, a field or
+  // cell going away.
+  void PlaceItem(Items::Item* value);
+  // Tells the cell's field that something its resting items look at changed here (the
+  // item, the layers, the cell's kind); SetItem and PlaceItem do it themselves.
+  void Changed();
   // A new item on this cell (none on a hole, or when the pool has no such kind).
   Items::Item* GenItem(bool falling = true, ItemsTypes itemType = ItemsTypes::NONE, int color = -1);
   void GenSpiral();

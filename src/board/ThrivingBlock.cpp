@@ -60,7 +60,7 @@ void ThrivingBlock::OnTurnEnd() {
     if (!item || !item->IsAlive() || item->currentType != ItemsTypes::NONE) continue;
     n->CreateObstacle(SquareTypes::ThrivingBlock, 1);
     // The item is removed outright: no score, no animation, no report, not pooled.
-    n->item = nullptr;
+    n->PlaceItem(nullptr);
     item->square = nullptr;
     platform::Destroy(&item->gameObject());
     return;

@@ -98,6 +98,7 @@ void Item::InitItem() {
     anim->SetEnabled(false);  // nothing plays while the item is being reset
   }
   destroyRoutineStarted = false;
+  rest_ = {};
   if (transform().childCount() > 0) {
     platform::Transform* child = transform().GetChild(0);
     child->SetLocalScale({1, 1, 1});
@@ -163,11 +164,11 @@ void Item::Update() {
     deltaPos = mousePos - GetMousePosition();
     if (switchDirection == Vector3{}) SwitchDirection(deltaPos);
   }
-  if (!falling && square && LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelow();
+  if (!falling && square && LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelowAtRest();
 }
 
 void Item::OnDestroy() {
-  if (square && square->item == this) square->item = nullptr;
+  if (square && square->item == this) square->PlaceItem(nullptr);
   square = nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/Routine.h"
 #include "platform/Template.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,6 +234,16 @@ class Item : public ItemBehaviour,
   // ---- Falling ---- // turn interface stable
   // Every frame for a resting item: drop along the fall sequence, else slide diagonally.
   void CheckSquareBelow();
+  // CheckSquareBelow as the frame calls it: skipped while nothing it reads has changed
+  // since it last found nothing to do (the field's change count, the item's own fall
+  // state and cell, the fall blocker).
+  void CheckSquareBelowAtRest();
+  // Check mode for the skip: the checks run every frame anyway, and a frame where they
+  // acted although the skip would have left them out is counted in staleRestSkips and
+  // logged (with the environment variable GD_CHECK_REST_SKIP set, the process aborts;
+  // setting it also turns the mode on).
+  static bool checkRestSkip;
+  static int staleRestSkips;
   // Moves ownership to target and starts the fall there (Square::CheckFallOut).
   void ReplaceCurrentSquareToFalling(Blocks::Square* target);
   // The path for a fall onto targetSquare: from previousSquare, else from the target's
@@ -286,6 +297,24 @@ class Item : public ItemBehaviour,
 
  private:
   void CreateTimeBonus();
+
+  // What the fall checks read of the item, its cell and the field (beyond the cells, all
+  // covered by the field's change count), as it was before they ran in the last frame
+  // where they found nothing to do; valid when such a frame may be repeated by skipping.
+  struct RestView {
+    Blocks::Square* square = nullptr;
+    uint64_t changes = 0;
+    int fallingID = 0;
+    bool falling = false, needFall = false, destroying = false, justCreated = false, stopFall = false;
+    bool valid = false;
+    bool operator==(const RestView&) const = default;
+  };
+  RestView SeeRest() const;
+  // The checks read where the item and its cell stand only when a fall is owed (the
+  // first check) or the next cell down is free; a view is kept only when neither holds,
+  // so positions need no place in it.
+  bool RestReadsPositions() const;
+  RestView rest_;
 
   IItemInterface* itemInterface_ = nullptr;
   int hashCode_ = 0;

@@ -10,10 +10,12 @@
 #include "platform/Animator.h"
 #include "platform/DebugLogKeeper.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Physics2D.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Quillet::Scripts::Items {
 
@@ -56,6 +58,51 @@ void Item::CheckSquareBelow() {
   }
   if (!falling && square) square->CheckFallOut();
   if (!needFall && !falling) CheckNearEmptySquares();
+}
+
+bool Item::checkRestSkip = std::getenv("GD_CHECK_REST_SKIP") != nullptr;
+int Item::staleRestSkips = 0;
+
+Item::RestView Item::SeeRest() const {
+  RestView v;
+  v.square = square;
+  const Level::FieldBoard* f = square ? square->field : nullptr;
+  v.changes = f ? f->Changes() : 0;
+  v.fallingID = fallingID;
+  v.falling = falling;
+  v.needFall = needFall;
+  v.destroying = destroying;
+  v.justCreated = justCreatedItem;
+  v.stopFall = turn::StopFall();
+  // On a cell that names another item, CheckFallOut would look at that one.
+  v.valid = f && square->item == this;
+  return v;
+}
+
+bool Item::RestReadsPositions() const {
+  if (turn::StopFall() || !square) return false;
+  if (needFall && fallingID == 0 && !destroying && !justCreatedItem) return true;
+  const Square* n = square->nextSquare;
+  return square->CanGoOut() && n && !n->IsNone() && !n->item && n->CanGoInto();
+}
+
+void Item::CheckSquareBelowAtRest() {
+  // The checks read nothing but what the view holds (and, when RestReadsPositions, where
+  // things stand), and when they find nothing to do they change none of it: the same
+  // view again gives the same answer, so the frame can be skipped. Anything they do (a
+  // cell's item, the item's fall state) changes the view.
+  const RestView before = SeeRest();
+  const bool skip = before.valid && before == rest_;
+  if (skip && !checkRestSkip) return;
+  CheckSquareBelow();
+  const RestView after = SeeRest();
+  const bool idle = before.valid && after == before;
+  if (skip && !idle) {
+    ++staleRestSkips;
+    platform::Log::Error("resting item {} would have skipped checks that acted", gameObject().name);
+    if (std::getenv("GD_CHECK_REST_SKIP")) std::abort();
+  }
+  rest_ = idle && !RestReadsPositions() ? before : RestView{};
 }
 
 void Item::ReplaceCurrentSquareToFalling(Square* target) {

@@ -166,15 +166,15 @@ bool Item::WouldSwapStand(Item& other) {
   // The combinations the question makes are given back to the matcher afterwards.
   auto& cm = Matcher();
   const size_t mark = cm.ArenaMark();
-  from->item = &other;
-  to->item = this;
+  from->PlaceItem(&other);
+  to->PlaceItem(this);
   square = to;
   other.square = from;
   const bool matched = !MatchesAround(*this).empty() || !MatchesAround(other).empty();
   square = from;
   other.square = to;
-  from->item = this;
-  to->item = &other;
+  from->PlaceItem(this);
+  to->PlaceItem(&other);
   cm.ReleaseArena(mark);
   return SwapStands(SwapSide(*this), SwapSide(other), matched, false);
 }
@@ -205,7 +205,7 @@ void Item::SwitchDirection(Vector3 delta) {
   turn::SetDragBlocked(true);
   switchItem.reset();
   neighborSquare = PickNeighbour(*this, delta);
-  if (neighborSquare) switchItem = neighborSquare->item;
+  if (neighborSquare) switchItem = neighborSquare->item.get();
   if (!neighborSquare || !switchItem) {
     ResetDrag();
     return;
@@ -224,7 +224,7 @@ void Item::ConstraintSwitchDirection(Vector3 direction) {
   switchDirection = {};
   // A drag vector points against the motion.
   neighborSquare = PickNeighbour(*this, -direction);
-  if (neighborSquare) switchItem = neighborSquare->item;
+  if (neighborSquare) switchItem = neighborSquare->item.get();
   if (!neighborSquare || !switchItem || !TutorialAllows(*this, *switchItem)) {
     ResetDrag();
     return;

@@ -212,7 +212,7 @@ TEST(Monsters, AMonsterMovesDownOnceWhileItemsStandAboveIt) {
   FieldBoard* f = world.Build({".", "M", ".", "."});
   Square* gen = f->GetSquare(0, 1);
   gen->CreateItem(ItemsTypes::Monster);
-  auto* monster = dynamic_cast<Quillet::Scripts::Items::ItemMonster*>(gen->item);
+  auto* monster = dynamic_cast<Quillet::Scripts::Items::ItemMonster*>(gen->item.get());
   ASSERT_NE(monster, nullptr);
   Item* displaced = f->GetSquare(0, 2)->item;
   EXPECT_EQ(f->GetMonsterCanExchanged(gen), (std::vector<Square*>{f->GetSquare(0, 0)}));

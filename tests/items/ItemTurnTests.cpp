@@ -80,8 +80,8 @@ TEST(Swap, ALineIsAcceptedDestroyedScoredAndRefilled) {
   calm[4] = "3 3 0 3 2";  // moving the 0 right lines up three 3s
   FieldBoard* f = w.Play(kFive, calm);
   const int limit = w.level->limit;
-  Ref<Item> a = f->GetSquare(0, 4)->item, b = f->GetSquare(1, 4)->item, c = f->GetSquare(3, 4)->item;
-  Ref<Item> dragged = f->GetSquare(2, 4)->item;
+  Ref<Item> a = f->GetSquare(0, 4)->item.get(), b = f->GetSquare(1, 4)->item.get(), c = f->GetSquare(3, 4)->item.get();
+  Ref<Item> dragged = f->GetSquare(2, 4)->item.get();
 
   dragged->SwitchDirection({-1, 0, 0});  // drag start minus pointer: the finger went right
   EXPECT_EQ(f->GetSquare(3, 4)->item, dragged.get()) << "the model changes at once";
@@ -102,7 +102,7 @@ TEST(Swap, WithoutAMatchGoesBackForFree) {
   FieldBoard* f = w.Play(kFive, kCalm);
   Square* from = f->GetSquare(0, 0);
   Square* to = f->GetSquare(1, 0);
-  Ref<Item> a = from->item, b = to->item;
+  Ref<Item> a = from->item.get(), b = to->item.get();
   const int limit = w.level->limit;
 
   a->SwitchDirection({-1, 0, 0});
@@ -146,7 +146,7 @@ TEST(Swap, AcceptanceRulesForKindsBoostersAndLimits) {
     if (c.dragged != T::NONE) from->item->SetType(c.dragged);
     if (c.switched != T::NONE) to->item->SetType(c.switched);
     if (c.freeMove) w.lm->ActivatedBoost(Quillet::Scripts::BoostType::FreeMove);
-    Ref<Item> a = from->item, b = to->item;
+    Ref<Item> a = from->item.get(), b = to->item.get();
     ASSERT_TRUE(a && b);
     ASSERT_EQ(a->currentType, c.dragged);
     const int limit = w.level->limit;
@@ -167,7 +167,7 @@ TEST(Swap, TwoBonusesGoOffTogetherAndReleaseTheFallBlocker) {
   FieldBoard* f = w.Play(kFive, kCalm);
   f->GetSquare(2, 2)->item->SetType(ItemsTypes::VERTICAL_STRIPED);
   f->GetSquare(3, 2)->item->SetType(ItemsTypes::PACKAGE);
-  Ref<Item> a = f->GetSquare(2, 2)->item, b = f->GetSquare(3, 2)->item;
+  Ref<Item> a = f->GetSquare(2, 2)->item.get(), b = f->GetSquare(3, 2)->item.get();
   w.engine.RunSeconds(1.f);  // the new bonuses' protection runs out
   a->SwitchDirection({-1, 0, 0});
   ASSERT_TRUE(w.Settle(*f));
@@ -180,7 +180,7 @@ TEST(Swap, AMonstersForcedStepCostsNoMove) {
   TurnWorld w;
   FieldBoard* f = w.Play(kFive, kCalm);
   f->GetSquare(2, 1)->item->SetType(ItemsTypes::Monster);
-  Ref<Item> monster = f->GetSquare(2, 1)->item, below = f->GetSquare(2, 2)->item;
+  Ref<Item> monster = f->GetSquare(2, 1)->item.get(), below = f->GetSquare(2, 2)->item.get();
   const int limit = w.level->limit;
   monster->ConstraintSwitchDirection({0, -1, 0});
   w.engine.RunSeconds(0.5f);
@@ -204,8 +204,8 @@ TEST(Swap, ShortAndDiagonalDragsStartNothing) {
 TEST(Falling, ItemsFallStraightIntoTheEmptiedCell) {
   TurnWorld w;
   FieldBoard* f = w.Play(kFive, kCalm);
-  Ref<Item> above = f->GetSquare(1, 3)->item, top = f->GetSquare(1, 0)->item;
-  Ref<Item> bottom = f->GetSquare(1, 4)->item;
+  Ref<Item> above = f->GetSquare(1, 3)->item.get(), top = f->GetSquare(1, 0)->item.get();
+  Ref<Item> bottom = f->GetSquare(1, 4)->item.get();
   bottom->DestroyItem();
   ASSERT_TRUE(w.Settle(*f));
   EXPECT_TRUE(Gone(bottom));
@@ -220,7 +220,7 @@ TEST(Falling, SlidesDiagonallyUnderAnObstacle) {
   FieldBoard* f = w.Play({"^ ^ ^", ". U .", ". . ."});
   Square* under = f->GetSquare(1, 2);
   ASSERT_NE(under->item, nullptr) << "the initial fill already slid an item in";
-  Ref<Item> left = f->GetSquare(0, 1)->item, right = f->GetSquare(2, 1)->item;
+  Ref<Item> left = f->GetSquare(0, 1)->item.get(), right = f->GetSquare(2, 1)->item.get();
   under->item->DestroyItem();
   ASSERT_TRUE(w.Settle(*f));
   Item* now = under->item;
@@ -238,8 +238,8 @@ TEST(Falling, PassesATeleport) {
   w.lm->GameStatus = GameState::Playing;
   ASSERT_TRUE(w.Settle(*f));
   for (auto [c, r] : {std::pair{0, 0}, {0, 1}, {2, 2}, {2, 3}}) ASSERT_NE(f->GetSquare(c, r)->item, nullptr);
-  Ref<Item> entrance = f->GetSquare(0, 1)->item, exit = f->GetSquare(2, 2)->item;
-  Ref<Item> last = f->GetSquare(2, 3)->item;
+  Ref<Item> entrance = f->GetSquare(0, 1)->item.get(), exit = f->GetSquare(2, 2)->item.get();
+  Ref<Item> last = f->GetSquare(2, 3)->item.get();
   last->DestroyItem();
   ASSERT_TRUE(w.Settle(*f));
   ExpectAt(exit.get(), f->GetSquare(2, 3));
@@ -252,7 +252,7 @@ TEST(Falling, PassesATeleport) {
 TEST(Falling, AnItemGivenACellFurtherDownWhileFallingFallsOnIntoIt) {
   TurnWorld w;
   FieldBoard* f = w.Play(kFive, kCalm);
-  Ref<Item> above = f->GetSquare(1, 2)->item;
+  Ref<Item> above = f->GetSquare(1, 2)->item.get();
   f->GetSquare(1, 3)->item->DestroyItem();
   ASSERT_TRUE(w.engine.RunUntil([&] { return above && above->falling && above->square == f->GetSquare(1, 3); }, 3.f));
   // Before it lands, the cell under its target is emptied and given to it.
@@ -270,7 +270,7 @@ TEST(Falling, AnItemRestingAwayFromItsCellWithAFallOwedFallsToIt) {
   FieldBoard* f = w.Play(kFive, kCalm);
   Square* from = f->GetSquare(1, 3);
   Square* to = f->GetSquare(1, 4);
-  Ref<Item> item = from->item;
+  Ref<Item> item = from->item.get();
   to->item->DestroyItemImmediately();
   to->SetItem(item.get());
   from->SetItem(nullptr);
@@ -283,7 +283,7 @@ TEST(Falling, AnItemRestingAwayFromItsCellWithAFallOwedFallsToIt) {
 TEST(Falling, AFallBlockerPausesAndReleasesTheFall) {
   TurnWorld w;
   FieldBoard* f = w.Play({"^", ".", ".", ".", ".", ".", "."});
-  Ref<Item> top = f->GetSquare(0, 0)->item;
+  Ref<Item> top = f->GetSquare(0, 0)->item.get();
   for (int r = 6; r >= 3; --r) f->GetSquare(0, r)->item->DestroyItem();
   ASSERT_TRUE(w.engine.RunUntil([&] { return top->falling; }, 2.f));
   w.engine.RunFrames(2);
@@ -305,7 +305,7 @@ TEST(Falling, AFallBlockerPausesAndReleasesTheFall) {
 TEST(Destroy, TwiceOnOneItemDestroysItOnce) {
   TurnWorld w;
   FieldBoard* f = w.Play(kFive, kCalm);
-  Ref<Item> it = f->GetSquare(2, 4)->item;
+  Ref<Item> it = f->GetSquare(2, 4)->item.get();
   const int before = LevelManager::Score;
   it->DestroyItem(true, true);
   it->DestroyItem(true, true);
@@ -361,7 +361,7 @@ TEST(Destroy, APackageExplosionClearsTheNineCellsOnce) {
   FieldBoard* f = w.Play({". . .", ". . .", ". . ."});  // no entry cells: nothing refills
   Square* centre = f->GetSquare(1, 1);
   centre->item->SetType(ItemsTypes::PACKAGE);
-  Ref<Item> package = centre->item;
+  Ref<Item> package = centre->item.get();
   auto* seq = package->gameObject().AddComponent<Quillet::Scripts::Items::ItemDestroyAnimation>();
   package->dontDestroyForThisCombine = false;
   seq->DestroyPackage(package.get());
@@ -377,7 +377,7 @@ TEST(TypeChange, GivesAnItemOfTheNewKindOnTheSameCellWithTheSameColour) {
   TurnWorld w;
   FieldBoard* f = w.Play(kFive, kCalm);
   Square* cell = f->GetSquare(2, 2);
-  Ref<Item> old = cell->item;
+  Ref<Item> old = cell->item.get();
   const int colour = old->color();
   Item* made = nullptr;
   old->NextType(ItemsTypes::VERTICAL_STRIPED);
@@ -395,7 +395,7 @@ TEST(TypeChange, AMatchedItemWithAPendingKindBecomesThatKind) {
   TurnWorld w;
   FieldBoard* f = w.Play(kFive, kCalm);
   Square* cell = f->GetSquare(2, 2);
-  Ref<Item> old = cell->item;
+  Ref<Item> old = cell->item.get();
   const int colour = old->color();
   old->NextType(ItemsTypes::PACKAGE);
   old->DestroyItem(true, true);
@@ -411,8 +411,8 @@ TEST(TypeChange, AMatchedItemWithAPendingKindBecomesThatKind) {
 TEST(Falling, LandingMakesAMatchThatIsDestroyed) {
   TurnWorld w;
   FieldBoard* f = w.Play({"^ ^ ^", ". . .", ". . ."}, {"1 3 2", "2 0 4", "0 4 0"});
-  Ref<Item> faller = f->GetSquare(1, 1)->item;
-  Ref<Item> left = f->GetSquare(0, 2)->item, right = f->GetSquare(2, 2)->item;
+  Ref<Item> faller = f->GetSquare(1, 1)->item.get();
+  Ref<Item> left = f->GetSquare(0, 2)->item.get(), right = f->GetSquare(2, 2)->item.get();
   f->GetSquare(1, 2)->item->DestroyItem();
   ASSERT_TRUE(w.Settle(*f));
   EXPECT_TRUE(Gone(faller) && Gone(left) && Gone(right));

@@ -45,7 +45,7 @@ class Thriving : public ::testing::Test {
 TEST_F(Thriving, GrowsIntoTheFirstPlainNeighbourAndRemovesItsItem) {
   Build({"^ ^ ^ ^", ". . . .", ". T . .", ". . . ."});
   ASSERT_NE(dynamic_cast<ThrivingBlock*>(f->GetSquare(1, 2)->GetSubSquare()), nullptr);
-  platform::Ref<Item> eaten = f->GetSquare(1, 3)->item;
+  platform::Ref<Item> eaten = f->GetSquare(1, 3)->item.get();
   ASSERT_TRUE(eaten);
   TurnEnd(1);
   EXPECT_TRUE(Grown(1, 3)) << "the bottom neighbour comes first";
