@@ -1,10 +1,12 @@
 // glimmerdale sim: a bot plays levels many times headless, at full speed, and the report
 // says how hard each level is. The plays run in worker processes forked from this one
-// (the game keeps its controllers, score, random generator and preference store in
-// class-wide values, so one process plays one world at a time); each worker plays the
-// runs it is handed, each in a fresh world with a fresh preference store in memory, and
-// sends back one line per play. A play's result depends only on its level, seed and bot,
-// so the report is the same whatever the number of workers or parts.
+// (the engine, the controllers, the score, the random generator and the preference store
+// are process-wide, so one process plays one world at a time); each worker plays the runs
+// it is handed one after another, each in a fresh world with a fresh preference store in
+// memory (a world's teardown puts every class-wide value back as a fresh program has it),
+// and sends back one line per play. A worker that dies takes only the play it was playing
+// with it: a fresh one takes over the rest. A play's result depends only on its level,
+// seed and bot, so the report is the same whatever the number of workers or parts.
 #include "app/Commands.h"
 #include "app/HeadlessPlay.h"
 #include "app/SimReport.h"
@@ -29,6 +31,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,9 +57,14 @@ struct Task {
 // The game's own guards that let a stuck level go on: a play that needed one is a bug.
 constexpr const char* kGuardTexts[] = {"did not settle", "would not fire", "released: its item stayed"};
 
-// `exiting`: the process ends right after (a play's own child), so the world is left to
-// the exit instead of being taken down object by object.
-sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h, bool exiting = false) {
+// A drill for the workers' recovery: with GD_SIM_CRASH_RUN=N in the environment, the play
+// of run N (of every level) crashes its worker once its world stands.
+int CrashDrillRun() {
+  const char* v = std::getenv("GD_SIM_CRASH_RUN");
+  return v && *v ? std::atoi(v) : -1;
+}
+
+sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h) {
   sim::RunResult r;
   r.run = t.run;
   r.seed = t.seed;
@@ -81,6 +89,7 @@ sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h, bool exiting 
     r.flags.push_back("the level cannot be played");
     return r;
   }
+  if (t.run == CrashDrillRun()) ::raise(SIGSEGV);
   int played = 0;
   const bool stopped = PlayBot(s, *policy, played, h.maxTries, [](const BotMove&, bool) {});
   HeadlessGame& g = *s.game;
@@ -108,8 +117,8 @@ sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h, bool exiting 
         const std::string flag = "stall guard: " + line.text;
         if (std::find(r.flags.begin(), r.flags.end(), flag) == r.flags.end()) r.flags.push_back(flag);
       }
-  if (exiting) (void)s.game.release();
-  else s.game.reset();
+  // The world goes before the next play's is made (one world at a time).
+  s.game.reset();
   return r;
 }
 
@@ -123,56 +132,14 @@ bool WriteAll(int fd, const std::string& s) {
   return true;
 }
 
-// Plays one task in a child process forked from the worker, which never builds a world
-// itself: every play starts from the same process state, whatever played before it in
-// the worker (two worlds made one after another in one process do not always play alike:
-// some class-wide state of the game outlives its world).
-sim::RunResult PlayInChild(const Task& t, const sim::ReportHeader& h) {
-  int fd[2];
-  if (::pipe(fd) != 0) return PlayOnce(t, h);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fd[0]);
-    ::close(fd[1]);
-    return PlayOnce(t, h);
-  }
-  if (pid == 0) {
-    ::close(fd[0]);
-    const bool ok = WriteAll(fd[1], PlayOnce(t, h, true).ToJson().dump() + "\n");
-    ::_exit(ok ? 0 : 1);
-  }
-  ::close(fd[1]);
-  std::string line;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    line.append(chunk, size_t(n));
-  }
-  ::close(fd[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  std::string error;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    if (auto r = sim::RunResult::FromJson(json::parse(line, nullptr, false), error)) return *r;
-  const std::string why = WIFSIGNALED(status) ? std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" +
-                                                    strsignal(WTERMSIG(status)) + ")"
-                                              : "exit status " + std::to_string(WEXITSTATUS(status));
-  return sim::RunResult{t.run, t.seed, "crashed", 0, 0, {}, 0, 0, {why}};
-}
-
-// A worker: reads task indices, one a line, and answers each with its play's result.
+// A worker: reads task indices, one a line, plays each in this process and answers with
+// its result before it reads the next.
 [[noreturn]] void WorkerMain(int in, int out, const std::vector<Task>& tasks, const sim::ReportHeader& h, bool verbose) {
   std::vector<spdlog::sink_ptr> sinks;
   if (verbose) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_st>());
   auto logger = std::make_shared<spdlog::logger>("sim", sinks.begin(), sinks.end());
   logger->set_level(verbose ? spdlog::level::debug : spdlog::level::warn);
   spdlog::set_default_logger(logger);
-  // The content is read here once, not again in every play's process (parsed files are
-  // handed out as they were read while they stay unchanged on disk).
-  platform::Resources::Preload();
   std::string buf;
   char chunk[256];
   for (;;) {
@@ -183,7 +150,7 @@ sim::RunResult PlayInChild(const Task& t, const sim::ReportHeader& h) {
     for (size_t nl; (nl = buf.find('\n')) != std::string::npos;) {
       const size_t i = std::stoul(buf.substr(0, nl));
       buf.erase(0, nl + 1);
-      const sim::RunResult r = i < tasks.size() ? PlayInChild(tasks[i], h) : sim::RunResult{};
+      const sim::RunResult r = i < tasks.size() ? PlayOnce(tasks[i], h) : sim::RunResult{};
       if (!WriteAll(out, r.ToJson().dump() + "\n")) ::_exit(1);
     }
   }
@@ -232,6 +199,10 @@ std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::R
   std::vector<Worker> workers;
   size_t next = 0, done = 0;
   Progress progress(tasks.size(), ::isatty(2) == 1, who);
+  // The content is parsed once, before any worker is forked: every worker, and one that
+  // takes over from a crashed one, finds every file parsed (parsed files are handed out as
+  // they were read while they stay unchanged on disk).
+  platform::Resources::Preload();
   std::cout.flush();
   std::fflush(nullptr);
 
@@ -249,7 +220,7 @@ std::vector<sim::RunResult> PlayAll(const std::vector<Task>& tasks, const sim::R
       return false;
     }
     if (pid == 0) {
-      // Its own process group, so a stopped worker takes the play it forked with it.
+      // Its own process group, so a stopped worker takes the copies its bot forked with it.
       ::setpgid(0, 0);
       for (const Worker& o : workers)
         for (int fd : {o.toFd, o.fromFd})

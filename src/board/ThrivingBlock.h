@@ -24,6 +24,11 @@ class ThrivingBlock : public Square {
   int lastMoveID = -1;
   // Set by the block that claims a turn end for growing; cleared kClaimSeconds later.
   static bool blockCreated;
+  // No claim stands (as in a fresh program).
+  static void ResetClaim() {
+    blockCreated = false;
+    claimHolder_ = {};
+  }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -18,6 +18,7 @@
 #include "economy/Store.h"
 #include "items/BoostExplosion.h"
 #include "items/GameBlocker.h"
+#include "items/HashCodes.h"
 #include "items/IColorableComponent.h"
 #include "items/Item.h"
 #include "items/ItemDestroyAnimation.h"
@@ -49,6 +50,7 @@
 #include "map/MapLayout.h"
 #include "online/InitGoogleService.h"
 #include "matching/AI.h"
+#include "matching/BonusItemPrediction.h"
 #include "matching/CombineManager.h"
 #include "matching/ItemCombineBehaviour.h"
 #include "menus/BoostIcon.h"
@@ -186,6 +188,12 @@ void ResetClassWideValues() {
   LevelManager::Economy = {};
   LevelManager::LevelSource = nullptr;
   LevelManager::BombExpired = nullptr;
+  LevelManager::passLevelCounter = 0;
+  LevelManager::crossSceneWin = false;
+  Quillet::Scripts::Blocks::ThrivingBlock::ResetClaim();
+  Quillet::Scripts::Items::detail::ResetCounters();
+  Quillet::Scripts::System::Combiner::BonusItemPrediction::tipItem = nullptr;
+  Quillet::Scripts::System::Combiner::BonusItemPrediction::vDirection = {};
   Quillet::Scripts::Level::LevelData::THIS.reset();
   Quillet::Scripts::Map::LevelsMap::PointerOverUi = nullptr;
   InitScript::openLevel = 0;

@@ -40,7 +40,9 @@ namespace glimmerdale::game {
 // lower folders cannot make themselves. Idempotent; the world calls it.
 void RegisterGameKinds();
 // Puts the class-wide values of the game (score, economy values and hooks, the level
-// source, the map's pointer question ...) back as a fresh program has them. The world's
+// source, the map's pointer question, the items' identity numbers, the standing claim of
+// the thriving blocks, the last bonus prediction ...) back as a fresh program has them,
+// so a world made after another plays as the first world of a program. The world's
 // teardown calls it.
 void ResetClassWideValues();
 

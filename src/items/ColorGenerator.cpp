@@ -11,13 +11,16 @@
 namespace Quillet::Scripts::Items {
 
 namespace detail {
-int NextObjectHash() {
-  static int next = 1 << 20;
-  return ++next;
-}
-int NextInstanceId() {
-  static int next = 0;
-  return ++next;
+namespace {
+constexpr int kFirstObjectHash = 1 << 20;
+int nextObjectHash = kFirstObjectHash;
+int nextInstanceId = 0;
+}  // namespace
+int NextObjectHash() { return ++nextObjectHash; }
+int NextInstanceId() { return ++nextInstanceId; }
+void ResetCounters() {
+  nextObjectHash = kFirstObjectHash;
+  nextInstanceId = 0;
 }
 }  // namespace detail
 

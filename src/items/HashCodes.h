@@ -5,5 +5,8 @@ namespace Quillet::Scripts::Items::detail {
 
 int NextObjectHash();
 int NextInstanceId();
+// Both numbers start again from where a fresh program starts them (a new world's items
+// get the numbers the first world's got).
+void ResetCounters();
 
 }  // namespace Quillet::Scripts::Items::detail
