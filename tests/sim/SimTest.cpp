@@ -1,7 +1,9 @@
 // The simulator as a designer runs it: the real program, small levels written inline, and
 // reports read back as JSON. The same seed gives the same report whatever the number of
-// workers or parts; a level won on the first move, one that cannot be won and one where
-// the bot is stuck each give the report they must.
+// workers or parts, and a play gives the same result after other plays in its worker as
+// alone in a fresh process; a crashed play costs only itself; a level won on the first
+// move, one that cannot be won and one where the bot is stuck each give the report they
+// must.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -149,6 +151,60 @@ TEST_F(SimTest, TheReportIsTheSameWhateverTheWorkersOrParts) {
   const json first = json::parse(one.out);
   EXPECT_NE(other["levels"][0]["plays"], first["levels"][0]["plays"]);
   EXPECT_NE(other["levels"][0]["plays"][0]["seed"], first["levels"][0]["plays"][0]["seed"]);
+}
+
+TEST_F(SimTest, APlayAfterOthersInItsWorkerPlaysAsAloneInAFreshProcess) {
+  // Three shipped levels as the only ones: thriving blocks and marmalade (40), a plain
+  // field (12), marmalade again (19). One worker plays every run of every level in a row;
+  // each run is then played alone, as the one play of a fresh process (a part of one run).
+  const fs::path c = dir_ / "content";
+  fs::copy(GD_CONTENT_DIR, c, fs::copy_options::recursive);
+  const int picked[] = {40, 12, 19};
+  for (const auto& f : fs::directory_iterator(c / "Levels"))
+    if (f.path().filename().string().rfind("Level_", 0) == 0) fs::remove(f.path());
+  for (int i = 0; i < 3; ++i)
+    fs::copy_file(fs::path(GD_CONTENT_DIR) / "Levels" / ("Level_" + std::to_string(picked[i]) + ".json"),
+                  c / "Levels" / ("Level_" + std::to_string(i + 1) + ".json"));
+  constexpr int kRuns = 2;
+  for (const char* policy : {"greedy", "random", "lookahead --width 3"}) {
+    SCOPED_TRACE(policy);
+    const std::string bot = std::string(" --seed 11 --jobs 1 --json --policy ") + policy;
+    const json row = Report(Exec(Sim(c.string(), "--all --runs " + std::to_string(kRuns) + bot)));
+    ASSERT_EQ(row["levels"].size(), 3u);
+    for (int level = 1; level <= 3; ++level)
+      for (int k = 0; k < kRuns; ++k) {
+        SCOPED_TRACE("level " + std::to_string(level) + " run " + std::to_string(k));
+        const json alone = Report(Exec(Sim(c.string(), "--level " + std::to_string(level) + " --runs " +
+                                                           std::to_string(kRuns) + " --shard " + std::to_string(k + 1) +
+                                                           "/" + std::to_string(kRuns) + bot)));
+        ASSERT_EQ(alone["levels"][0]["plays"].size(), 1u);
+        EXPECT_EQ(alone["levels"][0]["plays"][0], row["levels"][level - 1]["plays"][k]);
+      }
+  }
+}
+
+TEST_F(SimTest, ACrashedPlayCostsOnlyItself) {
+  // The drill crashes run 2's play; the worker that takes over plays the rest as the
+  // crashed one would have, with one worker or two.
+  const std::string c = GD_CONTENT_DIR;
+  const json clean = Report(Exec(Sim(c, "--level 4 --runs 6 --seed 3 --jobs 1 --json")));
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    const json r = Report(Exec("GD_SIM_CRASH_RUN=2 " + Sim(c, std::string("--level 4 --runs 6 --seed 3 --json --jobs ") + jobs)));
+    const json& plays = r["levels"][0]["plays"];
+    ASSERT_EQ(plays.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      if (k != 2) {
+        EXPECT_EQ(plays[k], clean["levels"][0]["plays"][k]);
+        continue;
+      }
+      EXPECT_EQ(plays[k]["outcome"], "crashed");
+      EXPECT_EQ(plays[k]["seed"], clean["levels"][0]["plays"][k]["seed"]);
+      EXPECT_EQ(plays[k]["flags"], json({"signal 11 (Segmentation fault)"}));
+    }
+    EXPECT_EQ(r["levels"][0]["summary"]["outcomes"]["crashed"], 1);
+  }
 }
 
 TEST_F(SimTest, AReportPlayIsTheReplayOfItsSeed) {
