@@ -219,7 +219,7 @@ void Animator::OnEnable() {
 
 void Animator::Update() {
   if (state_.empty() && !default_.empty()) Enter(default_, 0);
-  CheckTransitions();
+  if (transitionsDirty_) CheckTransitions();  // most frames nothing changed
 
   const float dt = Time::deltaTime() * speed;
   const float prev = time_;

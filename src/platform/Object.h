@@ -25,19 +25,26 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
 
-  bool IsAlive() const { return life_->alive; }
+  // Read from the object itself (the frame walk asks it of every component it passes);
+  // it always equals the present token's flag, which only these two change.
+  bool IsAlive() const { return alive_; }
   const std::shared_ptr<LifeToken>& life() const { return life_; }
 
  protected:
-  void MarkDead() { life_->alive = false; }
+  void MarkDead() {
+    life_->alive = false;
+    alive_ = false;
+  }
   // Ends this life and starts another: whatever holds the old token sees a dead object.
   void Renew() {
     life_->alive = false;
     life_ = std::make_shared<LifeToken>();
+    alive_ = true;
   }
 
  private:
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  bool alive_ = true;
 };
 
 // A handle to a scene object or component that becomes empty when its target is destroyed.
