@@ -218,8 +218,14 @@ void Animator::OnEnable() {
 }
 
 void Animator::Update() {
+  // A state with nothing to send however long it runs, and no change since the last
+  // frame: only its time runs on (most animators, most frames).
+  if (quiet_ && stateClipValid_ && !transitionsDirty_) {
+    time_ += Time::deltaTime() * speed;
+    return;
+  }
   if (state_.empty() && !default_.empty()) Enter(default_, 0);
-  if (transitionsDirty_) CheckTransitions();  // most frames nothing changed
+  if (transitionsDirty_) CheckTransitions();
 
   const float dt = Time::deltaTime() * speed;
   const float prev = time_;
@@ -231,6 +237,9 @@ void Animator::Update() {
     stateClipValid_ = true;
   }
   const size_t idx = stateClip_;
+  // No clip, a clip that ended and holds, or a loop without events.
+  quiet_ = idx == graph_->clips.size() || held_ ||
+           (graph_->clips[idx].loop && graph_->clips[idx].length > 0 && graph_->clips[idx].events.empty());
   if (idx == graph_->clips.size() || held_ || dt <= 0) return;
 
   const uint64_t entry = entries_;
@@ -255,7 +264,7 @@ void Animator::Update() {
   if (!SendEvents(idx, prev, atEnd ? len : time_, atEnd, entry)) return;
   if (!atEnd) return;
   const std::string next = graph_->clips[idx].next.empty() ? default_ : graph_->clips[idx].next;
-  if (next.empty() || next == state_) held_ = true;  // stays on its last frame
+  if (next.empty() || next == state_) held_ = quiet_ = true;  // stays on its last frame
   else Enter(next, 0);
 }
 

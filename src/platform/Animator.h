@@ -151,6 +151,9 @@ class Animator : public Component {
   // The clip of the current state (recomputed after Enter or AddClip).
   size_t stateClip_ = 0;
   bool stateClipValid_ = false;
+  // The state's clip has nothing to send (none, held at its end, a loop without events):
+  // while that and the transitions stand, a frame only runs its time on.
+  bool quiet_ = false;
   std::string default_;
   std::string state_;
   float time_ = 0;

@@ -145,6 +145,34 @@ TEST_F(AnimatorTest, ClipsChainToTheirNextStateAndSpeedScalesTime) {
   EXPECT_TRUE(anim->IsInState("package_idle"));
 }
 
+TEST_F(AnimatorTest, AStateWithNothingToSendStillRunsItsTimeAndWakesOnAnyChange) {
+  int pulses = 0, ends = 0;
+  anim->OnEvent("Pulse", [&] { ++pulses; });
+  anim->OnEvent("OnDestroyAnimEnd", [&] { ++ends; });
+  // "idle" loops without events: its time runs on frame after frame all the same.
+  engine.RunFrames(30);
+  EXPECT_NEAR(anim->GetNormalizedTime(), 30 * (1 / 60.f) / 1.f, 1e-4f);
+  // The clip replaced in code by one with an event: the next loop sends it.
+  anim->AddClip({"idle", 0.25f, true, "", {{0.1f, "Pulse"}}});
+  engine.RunSeconds(0.5f);
+  EXPECT_EQ(pulses, 2);
+  // A clip that ended and holds (it has no next state and the default is itself) sends
+  // nothing more, until it is played again.
+  anim->SetDefaultState("destroy");
+  anim->Play("destroy");
+  engine.RunSeconds(1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(anim->IsInState("destroy"));
+  EXPECT_FLOAT_EQ(anim->GetNormalizedTime(), 1);
+  anim->Play("destroy");
+  engine.RunSeconds(0.45f);
+  EXPECT_EQ(ends, 2);
+  // A parameter set while it holds is looked at in the next frame.
+  anim->SetBool("package_idle", true);
+  engine.RunFrames(1);
+  EXPECT_TRUE(anim->IsInState("package_idle"));
+}
+
 TEST_F(AnimatorTest, TurningTheObjectOffAndOnStartsTheAnimatorOver) {
   anim->SetBool("package_idle", true);
   anim->SetTrigger("destroy");
