@@ -17,7 +17,7 @@ namespace glimmerdale::app::sim {
 //   stalled  — the level neither ended nor went on (the bot found nothing to play, or a
 //              guard of the bot stopped it)
 //   timeout  — a wait for the game that should end did not (a turn that never settled)
-//   crashed  — the play's process died
+//   crashed  — the worker process died during the play
 //   hung     — the play took longer than its wall-clock allowance and was stopped
 struct RunResult {
   int run = 0;  // 0-based index within the level's runs
