@@ -909,7 +909,17 @@ Routine LevelManager::PreWinAnimationsCor() {
 
 void LevelManager::NoMatches() {
   FieldBoard* f = field();
-  if (f && f->fieldData.noRegenLevel) return;
+  if (f && f->fieldData.noRegenLevel) {
+    // A field that is never reshuffled stays without a move. The clock ends a timed level;
+    // on a moves level nothing would, and the player would wait for good with moves in
+    // hand: the level ends as if its moves had run out.
+    if (GameStatus == GameState::Playing && levelData && levelData->limitType == LIMIT::MOVES &&
+        !IsAfterTargetReached) {
+      levelData->limit = 0;
+      CheckWinLose();
+    }
+    return;
+  }
   StartRoutine(NoMatchesCor(), "NoMatches");
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kUnwinnable = R"({
               "grid": ["^^^^^", ".....", ".....", ".....", "....."]}]
 })";
 constexpr const char* kStuck = R"({
-  "target": "CollectItems", "limit": 9, "colorLimit": 3, "star1": 10, "star2": 20, "star3": 30,
+  "target": "CollectItems", "limitType": "TIME", "limit": 900, "colorLimit": 3, "star1": 10, "star2": 20, "star3": 30,
   "subTargetsContainers": [{"targetTemplate": "Items/Item", "count": 6, "extraObject": "item_0"}],
   "fields": [{"noRegenLevel": true, "cellDefaults": {"block": "EmptySquare", "direction": "down"},
               "legend": {"a": {"enterSquare": true, "item": {"Color": 0, "Texture": "item_0"}},

@@ -108,11 +108,12 @@ constexpr const char* kNeverWon = R"({
   }]
 })";
 
-// A 3 x 3 field of three colours with no swap that makes a line, and no reshuffle: the
-// bot never finds a move and the level never ends.
+// A 3 x 3 field of three colours with no swap that makes a line, and no reshuffle, on a
+// clock of a quarter of an hour: the bot never finds a move, and gives up after ten
+// minutes of play with the level still going.
 constexpr const char* kStuck = R"({
   "target": {"name": "CollectItems"},
-  "limitType": "MOVES", "limit": 5, "colorLimit": 3,
+  "limitType": "TIME", "limit": 900, "colorLimit": 3,
   "subTargetsContainers": [{"targetTemplate": "Items/Item", "count": 30, "extraObject": "item_0"}],
   "fields": [{
     "noRegenLevel": true,
@@ -272,14 +273,15 @@ TEST_F(SimTest, AStuckPlayIsListedWithTheReplayThatShowsIt) {
   EXPECT_EQ(bug["run"], 1);
   EXPECT_EQ(bug["outcome"], "stalled");
   EXPECT_EQ(bug["flags"][0], "the bot found no move for ten minutes of play");
-  // The replay line plays that game: it stands in play with every move left.
+  // The replay line plays that game: it stands in play, its clock still going.
   std::ofstream(File("bug.json")) << bug["replay"].get<std::string>();
   EXPECT_EQ(json::parse(bug["replay"].get<std::string>())["seed"], bug["seed"]);
   const Output rep = Exec(std::string(GD_GAME_BINARY) + " --content '" + c + "' replay " + File("bug.json"));
   ASSERT_EQ(rep.status, 0);
   const json end = json::parse(rep.out.substr(rep.out.rfind('\n', rep.out.size() - 2) + 1));
   EXPECT_EQ(end["state"], "Playing");
-  EXPECT_EQ(end["limit"], 5);
+  EXPECT_GT(end["limit"], 0);
+  EXPECT_LE(end["limit"], 900 - 600) << "ten minutes of play went by";
   // The text report names it too.
   const Output text = Exec(Sim(c, "--level 1 --runs 2 --jobs 2"));
   EXPECT_NE(text.out.find("level 1 play 1 (seed " + std::to_string(bug["seed"].get<uint64_t>()) + "): stalled"),

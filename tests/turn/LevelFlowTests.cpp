@@ -443,15 +443,37 @@ TEST(NoMove, AFieldWithoutMovesIsRecolouredAndPlayGoesOn) {
   EXPECT_TRUE(w.field()->GetEmptySquares().empty());
   w.engine.RunSeconds(0.5f);
   for (Item* it : w.field()->GetItems()) EXPECT_NEAR(it->transform().localScale().x, scale[it], 1e-3f) << "grown back";
-
-  TurnWorld v;
-  v.Field(Presets(kColours));
-  v.stored->fields[0].noRegenLevel = true;
-  ASSERT_TRUE(v.Start());
-  v.lm->NoMatches();
-  v.engine.RunSeconds(2.f);
-  EXPECT_EQ(v.lm->gameStatus(), GameState::Playing) << "a field that is never regenerated";
   LevelManager::NoPossibleMove = nullptr;
+}
+
+// A field that is never reshuffled stays without a move. A timed level plays on (its
+// clock ends it); a moves level ends as if its moves had run out, and a player who buys
+// more moves on such a field is told so again instead of waiting for good.
+TEST(NoMove, AFieldNeverReshuffledEndsAMovesLevelAndLeavesATimedOneToItsClock) {
+  for (LIMIT kind : {LIMIT::MOVES, LIMIT::TIME}) {
+    TurnWorld w;
+    w.stored->limitType = kind;
+    w.stored->limit = 17;
+    w.Field(Presets(kColours));
+    w.stored->fields[0].noRegenLevel = true;
+    ASSERT_TRUE(w.Start());
+    w.lm->NoMatches();
+    w.engine.RunSeconds(3.1f);
+    if (kind == LIMIT::TIME) {
+      EXPECT_EQ(w.lm->gameStatus(), GameState::Playing);
+      EXPECT_EQ(w.lm->limit(), 13) << "the clock goes on";
+      EXPECT_EQ(w.field()->GetItems().size(), 25u) << "nothing was recoloured";
+      continue;
+    }
+    EXPECT_EQ(w.lm->gameStatus(), GameState::PreFailed);
+    EXPECT_EQ(w.lm->limit(), 0);
+    ASSERT_TRUE(MenuReference::IsShown(MenuReference::Get().PreFailedMenu));
+    ASSERT_TRUE(MenuReference::Press(MenuReference::Get().PreFailedMenu.get(), "Continue"));
+    ASSERT_EQ(w.lm->gameStatus(), GameState::Playing);
+    EXPECT_EQ(w.lm->limit(), 5);
+    w.lm->NoMatches();
+    EXPECT_EQ(w.lm->gameStatus(), GameState::PreFailed) << "still no move after buying more";
+  }
 }
 
 // The reshuffle hides every item while it recolours them. A marmalade lets go of its cell
