@@ -24,6 +24,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,7 +90,10 @@ sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h) {
     r.flags.push_back("the level cannot be played");
     return r;
   }
-  if (t.run == CrashDrillRun()) ::raise(SIGSEGV);
+  if (t.run == CrashDrillRun()) {
+    ::prctl(PR_SET_DUMPABLE, 0);  // a drill leaves no core file behind
+    ::raise(SIGSEGV);
+  }
   int played = 0;
   const bool stopped = PlayBot(s, *policy, played, h.maxTries, [](const BotMove&, bool) {});
   HeadlessGame& g = *s.game;
