@@ -159,10 +159,12 @@ void Item::Update() {
     DestroyItem(false, true, nullptr, false);
     if (!gameObject().activeInHierarchy()) return;
   }
-  LevelManager* lm = Controller();
-  if (dragThis && (!lm || !lm->findMatchesStarted)) {
-    deltaPos = mousePos - GetMousePosition();
-    if (switchDirection == Vector3{}) SwitchDirection(deltaPos);
+  if (dragThis) {
+    LevelManager* lm = Controller();
+    if (!lm || !lm->findMatchesStarted) {
+      deltaPos = mousePos - GetMousePosition();
+      if (switchDirection == Vector3{}) SwitchDirection(deltaPos);
+    }
   }
   if (!falling && square && LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelowAtRest();
 }

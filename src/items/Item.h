@@ -304,11 +304,13 @@ class Item : public ItemBehaviour,
   struct RestView {
     Blocks::Square* square = nullptr;
     uint64_t changes = 0;
-    int fallingID = 0;
-    bool falling = false, needFall = false, destroying = false, justCreated = false, stopFall = false;
+    // fallingID, falling, needFall, destroying, justCreatedItem and the fall blocker in one
+    // word (RestState).
+    uint64_t state = 0;
     bool valid = false;
     bool operator==(const RestView&) const = default;
   };
+  uint64_t RestState() const;
   RestView SeeRest() const;
   // The checks read where the item and its cell stand only when a fall is owed (the
   // first check) or the next cell down is free; a view is kept only when neither holds,

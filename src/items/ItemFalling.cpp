@@ -63,17 +63,17 @@ void Item::CheckSquareBelow() {
 bool Item::checkRestSkip = std::getenv("GD_CHECK_REST_SKIP") != nullptr;
 int Item::staleRestSkips = 0;
 
+uint64_t Item::RestState() const {
+  return uint64_t(uint32_t(fallingID)) << 32 | uint64_t(falling) | uint64_t(needFall) << 1 |
+         uint64_t(destroying) << 2 | uint64_t(justCreatedItem) << 3 | uint64_t(turn::StopFall()) << 4;
+}
+
 Item::RestView Item::SeeRest() const {
   RestView v;
   v.square = square;
   const Level::FieldBoard* f = square ? square->field : nullptr;
   v.changes = f ? f->Changes() : 0;
-  v.fallingID = fallingID;
-  v.falling = falling;
-  v.needFall = needFall;
-  v.destroying = destroying;
-  v.justCreated = justCreatedItem;
-  v.stopFall = turn::StopFall();
+  v.state = RestState();
   // On a cell that names another item, CheckFallOut would look at that one.
   v.valid = f && square->item == this;
   return v;
@@ -91,9 +91,12 @@ void Item::CheckSquareBelowAtRest() {
   // things stand), and when they find nothing to do they change none of it: the same
   // view again gives the same answer, so the frame can be skipped. Anything they do (a
   // cell's item, the item's fall state) changes the view.
-  const RestView before = SeeRest();
-  const bool skip = before.valid && before == rest_;
+  // A kept view was valid: while its cell and the count are the same, the cell names this
+  // item and has its field still.
+  const bool skip = rest_.valid && square == rest_.square && square->field->Changes() == rest_.changes &&
+                    RestState() == rest_.state;
   if (skip && !checkRestSkip) return;
+  const RestView before = SeeRest();
   CheckSquareBelow();
   const RestView after = SeeRest();
   const bool idle = before.valid && after == before;
