@@ -3,6 +3,7 @@
 #include "board/FieldBoard.h"
 #include "board/Square.h"
 #include "items/HashCodes.h"
+#include "items/ItemTurnLink.h"
 #include "items/ObjectPooler.h"
 #include "turn/LevelManager.h"
 #include "platform/DebugLogKeeper.h"
@@ -166,7 +167,20 @@ void Item::Update() {
       if (switchDirection == Vector3{}) SwitchDirection(deltaPos);
     }
   }
-  if (!falling && square && LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelowAtRest();
+  if (falling || !square || (RestKept() && !checkRestSkip)) return;
+  if (LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelowAtRest();
+}
+
+uint64_t Item::RestState() const {
+  return uint64_t(uint32_t(fallingID)) << 32 | uint64_t(falling) | uint64_t(needFall) << 1 |
+         uint64_t(destroying) << 2 | uint64_t(justCreatedItem) << 3 | uint64_t(turn::StopFall()) << 4;
+}
+
+bool Item::RestKept() const {
+  // A kept view was valid: while its cell and the count are the same, the cell names this
+  // item and has its field still.
+  return rest_.valid && square == rest_.square && square->field->Changes() == rest_.changes &&
+         RestState() == rest_.state;
 }
 
 void Item::OnDestroy() {

@@ -312,6 +312,8 @@ class Item : public ItemBehaviour,
   };
   uint64_t RestState() const;
   RestView SeeRest() const;
+  // The kept view holds for this frame: the checks may be left out.
+  bool RestKept() const;
   // The checks read where the item and its cell stand only when a fall is owed (the
   // first check) or the next cell down is free; a view is kept only when neither holds,
   // so positions need no place in it.

@@ -63,11 +63,6 @@ void Item::CheckSquareBelow() {
 bool Item::checkRestSkip = std::getenv("GD_CHECK_REST_SKIP") != nullptr;
 int Item::staleRestSkips = 0;
 
-uint64_t Item::RestState() const {
-  return uint64_t(uint32_t(fallingID)) << 32 | uint64_t(falling) | uint64_t(needFall) << 1 |
-         uint64_t(destroying) << 2 | uint64_t(justCreatedItem) << 3 | uint64_t(turn::StopFall()) << 4;
-}
-
 Item::RestView Item::SeeRest() const {
   RestView v;
   v.square = square;
@@ -91,10 +86,7 @@ void Item::CheckSquareBelowAtRest() {
   // things stand), and when they find nothing to do they change none of it: the same
   // view again gives the same answer, so the frame can be skipped. Anything they do (a
   // cell's item, the item's fall state) changes the view.
-  // A kept view was valid: while its cell and the count are the same, the cell names this
-  // item and has its field still.
-  const bool skip = rest_.valid && square == rest_.square && square->field->Changes() == rest_.changes &&
-                    RestState() == rest_.state;
+  const bool skip = RestKept();
   if (skip && !checkRestSkip) return;
   const RestView before = SeeRest();
   CheckSquareBelow();
