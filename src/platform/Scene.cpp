@@ -10,6 +10,32 @@
 
 namespace platform {
 
+namespace {
+// A list taken from a store of spare ones for one call and given back, emptied, after it.
+template <class T>
+class Scratch {
+ public:
+  explicit Scratch(std::vector<std::vector<T>>& spare) : spare_(spare) {
+    if (!spare_.empty()) {
+      list_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  ~Scratch() {
+    list_.clear();
+    spare_.push_back(std::move(list_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return list_; }
+  std::vector<T>* operator->() { return &list_; }
+
+ private:
+  std::vector<std::vector<T>>& spare_;
+  std::vector<T> list_;
+};
+}  // namespace
+
 Scene::~Scene() { DestroyAll(); }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
@@ -112,40 +138,42 @@ void Scene::AwakeAndEnable(Component* c) {
 
 void Scene::ActivateTree(GameObject& root) {
   // Mark the whole subtree first so hooks see a consistent hierarchy, then run them.
-  std::vector<GameObject*> turnedOn;
+  Scratch<GameObject*> turnedOn(spareObjects_);
   auto mark = [&](auto&& self, GameObject& g, bool parentActive) -> void {
     bool now = g.activeSelf_ && parentActive && g.IsAlive();
-    if (now && !g.activeInHierarchy_) turnedOn.push_back(&g);
+    if (now && !g.activeInHierarchy_) turnedOn->push_back(&g);
     g.activeInHierarchy_ = now;
     for (GameObject* c : g.transform_.children_) self(self, *c, now);
   };
   GameObject* p = root.transform_.parent_;
   mark(mark, root, !p || p->activeInHierarchy());
-  for (GameObject* g : turnedOn)
+  for (GameObject* g : *turnedOn)
     for (auto& c : g->components_)
       if (c->IsAlive()) Enlist(c.get());
-  for (GameObject* g : turnedOn) {
+  Scratch<Component*> comps(spareComponents_);
+  for (GameObject* g : *turnedOn) {
     // Copy: hooks may add components.
-    std::vector<Component*> comps;
-    for (auto& c : g->components_) comps.push_back(c.get());
-    for (Component* c : comps)
+    comps->clear();
+    for (auto& c : g->components_) comps->push_back(c.get());
+    for (Component* c : *comps)
       if (g->activeInHierarchy()) AwakeAndEnable(c);
   }
 }
 
 void Scene::DeactivateTree(GameObject& root) {
-  std::vector<GameObject*> turnedOff;
+  Scratch<GameObject*> turnedOff(spareObjects_);
   auto mark = [&](auto&& self, GameObject& g) -> void {
-    if (g.activeInHierarchy_) turnedOff.push_back(&g);
+    if (g.activeInHierarchy_) turnedOff->push_back(&g);
     g.activeInHierarchy_ = false;
     for (GameObject* c : g.transform_.children_) self(self, *c);
   };
   mark(mark, root);
   auto& scheduler = Engine::Current().scheduler();
-  for (GameObject* g : turnedOff) {
-    std::vector<Component*> comps;
-    for (auto& c : g->components_) comps.push_back(c.get());
-    for (Component* c : comps) {
+  Scratch<Component*> comps(spareComponents_);
+  for (GameObject* g : *turnedOff) {
+    comps->clear();
+    for (auto& c : g->components_) comps->push_back(c.get());
+    for (Component* c : *comps) {
       if (!c->IsAlive()) continue;
       // An inactive object runs nothing: its routines end without being resumed.
       scheduler.StopAll(c);
@@ -181,9 +209,9 @@ void Scene::DestroyTree(GameObject* go) {
   auto& scheduler = Engine::Current().scheduler();
   bool wasActive = go->activeInHierarchy_;
   go->activeInHierarchy_ = false;
-  std::vector<Component*> comps;
-  for (auto& c : go->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
+  Scratch<Component*> comps(spareComponents_);
+  for (auto& c : go->components_) comps->push_back(c.get());
+  for (Component* c : *comps) {
     if (!c->IsAlive()) continue;
     scheduler.StopAll(c);
     if (wasActive && c->enableCalled_) {
@@ -191,7 +219,7 @@ void Scene::DestroyTree(GameObject* go) {
       c->OnDisable();
     }
   }
-  for (Component* c : comps) {
+  for (Component* c : *comps) {
     if (!c->IsAlive()) continue;
     if (c->awoken_) c->OnDestroy();
     c->MarkDead();
@@ -200,8 +228,9 @@ void Scene::DestroyTree(GameObject* go) {
   go->MarkDead();
   Died(go);
   anyDead_ = true;
-  auto children = go->transform_.children_;
-  for (GameObject* c : children) DestroyTree(c);
+  Scratch<GameObject*> children(spareObjects_);
+  *children = go->transform_.children_;
+  for (GameObject* c : *children) DestroyTree(c);
 }
 
 void Scene::Destroy(Component* c) {
@@ -471,18 +500,6 @@ GameObject* Scene::Build(const Template& t, const TemplateNode& node, Transform*
 // ---- Reuse -----------------------------------------------------------------------------
 
 namespace {
-std::vector<Component*> LiveComponents(const GameObject& go) {
-  std::vector<Component*> out;
-  for (auto& c : go.components())
-    if (c->IsAlive()) out.push_back(c.get());
-  return out;
-}
-std::vector<GameObject*> LiveChildren(const GameObject& go) {
-  std::vector<GameObject*> out;
-  for (GameObject* c : go.transform().children())
-    if (c->IsAlive()) out.push_back(c);
-  return out;
-}
 // The node a clone was built from: a reference stands for the template it names.
 const TemplateNode* Resolve(const TemplateNode& node, TemplatePtr& keep) {
   if (!node.nests) return &node;
@@ -584,7 +601,10 @@ void Scene::Rebuild(const Template& t, const TemplateNode& node, GameObject& go,
     tr.SetLocalRotation(rot);
   }
 
-  const auto comps = LiveComponents(go);
+  Scratch<Component*> live(spareComponents_);
+  for (auto& c : go.components_)
+    if (c->IsAlive()) live->push_back(c.get());
+  const std::vector<Component*>& comps = *live;
   size_t k = 0;
   for (const TemplateNode::Part& part : node.components) {
     Component* c = comps[k];
@@ -612,7 +632,10 @@ void Scene::Rebuild(const Template& t, const TemplateNode& node, GameObject& go,
     touched_.push_back(&go);
     anyDead_ = true;
   }
-  const auto children = LiveChildren(go);
+  Scratch<GameObject*> liveChildren(spareObjects_);
+  for (GameObject* c : go.transform_.children_)
+    if (c->IsAlive()) liveChildren->push_back(c);
+  const std::vector<GameObject*>& children = *liveChildren;
   size_t i = 0;
   for (const TemplateNode& child : node.children) Rebuild(t, child, *children[i++], false);
   for (; i < children.size(); ++i) {

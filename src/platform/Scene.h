@@ -180,6 +180,11 @@ class Scene {
   // Waiting for Start, with their place in creation order: an entry left over from
   // before the pool rebuilt the component is not its own.
   std::vector<Listed> startQueue_;
+  // Room kept for the lists a turn on, a turn off, a destruction or a rebuild walks
+  // (each call takes one and gives it back, so hooks that turn other objects on or off
+  // meanwhile take their own).
+  std::vector<std::vector<GameObject*>> spareObjects_;
+  std::vector<std::vector<Component*>> spareComponents_;
   std::string name_ = "game";
   int building_ = 0;                       // >0 while a template is being built: no Awake yet
   bool anyDead_ = false;
