@@ -13,6 +13,11 @@ namespace {
 Engine* g_current = nullptr;
 }
 
+size_t Engine::NewModuleSlot() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Engine::Engine() : previous_(g_current) {
   g_current = this;
   RegisterEngineComponents();
@@ -23,6 +28,7 @@ Engine::~Engine() {
   scheduler_.StopEverything();
   scene_.DestroyAll();
   scheduler_.StopEverything();
+  moduleSlots_.fill(nullptr);  // a module's teardown that asks for another finds it as listed
   modules_.clear();
   moduleIndex_.clear();
   g_current = previous_;

@@ -18,6 +18,8 @@
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -88,12 +90,19 @@ class Engine {
     return static_cast<M&>(*modules_.back());
   }
   template <class M> M* Find() {
+    // Each module type asked for has a slot of its own once found (a module lives as long
+    // as its engine); a type numbered past the slots is looked up in the list each time.
+    static const size_t slot = NewModuleSlot();
+    if (slot < kModuleSlots && moduleSlots_[slot]) return static_cast<M*>(moduleSlots_[slot]);
+    M* found = nullptr;
     const std::type_info* t = &typeid(M);
     for (const auto& [type, module] : moduleIndex_)
-      if (type == t) return static_cast<M*>(module);
-    for (const auto& [type, module] : moduleIndex_)
-      if (*type == *t) return static_cast<M*>(module);
-    return nullptr;
+      if (type == t) { found = static_cast<M*>(module); break; }
+    if (!found)
+      for (const auto& [type, module] : moduleIndex_)
+        if (*type == *t) { found = static_cast<M*>(module); break; }
+    if (found && slot < kModuleSlots) moduleSlots_[slot] = found;
+    return found;
   }
   void LoadScene(std::string name);
 
@@ -105,6 +114,9 @@ class Engine {
   Engine* previous_ = nullptr;
   std::vector<std::unique_ptr<EngineModule>> modules_;
   std::vector<std::pair<const std::type_info*, EngineModule*>> moduleIndex_;
+  static constexpr size_t kModuleSlots = 64;
+  static size_t NewModuleSlot();
+  std::array<EngineModule*, kModuleSlots> moduleSlots_{};
 };
 
 // The engine's clock, as game code reads it.

@@ -595,6 +595,38 @@ TEST_F(SceneFixture, UnreachableObjectsAreTheOnesOnlyOtherUnreachableOnesHold) {
 
 // ---- events ---------------------------------------------------------------------------
 
+struct Counts : EngineModule {
+  int updates = 0;
+  void OnUpdate(float) override { ++updates; }
+};
+struct Other : EngineModule {};
+
+TEST(EngineModules, EachEngineFindsItsOwnModuleEvenAfterAnotherEngineWasAsked) {
+  int firstUpdates = 0;
+  {
+    Engine outer;
+    Counts& a = outer.Get<Counts>();
+    EXPECT_EQ(&outer.Get<Counts>(), &a) << "made once, found again";
+    EXPECT_EQ(outer.Find<Other>(), nullptr);
+    {
+      Engine inner;  // made while the first lives, at another address
+      EXPECT_EQ(inner.Find<Counts>(), nullptr) << "a module found in one engine is not another's";
+      Counts& b = inner.Get<Counts>();
+      EXPECT_NE(&b, &a);
+      inner.RunFrames(3);
+      EXPECT_EQ(b.updates, 3);
+    }
+    EXPECT_EQ(&outer.Get<Counts>(), &a);
+    outer.RunFrames(2);
+    firstUpdates = a.updates;
+  }
+  EXPECT_EQ(firstUpdates, 2);
+  // A new engine, perhaps where the old one stood, starts with no modules.
+  Engine again;
+  EXPECT_EQ(again.Find<Counts>(), nullptr);
+  EXPECT_EQ(again.Get<Counts>().updates, 0);
+}
+
 TEST(Events, RaisingWithoutListenersDoesNothing) {
   GameStateEvents e;
   e();
