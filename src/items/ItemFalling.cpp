@@ -34,8 +34,10 @@ bool SameDir(Vector2 a, Vector2 b) { return Vector2::Distance(a.normalized(), b.
 std::string NameOf(const Square* s) { return s ? s->gameObject().name : std::string("none"); }
 std::string Fmt(Vector3 v) { return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")"; }
 
-void FallLog(const std::string& text) {
-  if (turn::DebugFalling()) platform::DebugLogKeeper::Log(platform::DebugLogKind::Falling, text);
+// The text is made only when the falling log is on: most falls are never logged.
+template <class Text>
+void FallLog(Text&& text) {
+  if (turn::DebugFalling()) platform::DebugLogKeeper::Log(platform::DebugLogKind::Falling, text());
 }
 
 int ItemLayerMask() {
@@ -131,7 +133,7 @@ void Item::StartFalling() { StartFallingTo(GenerateWaypoints(square)); }
 
 void Item::StartFallingTo(std::vector<Waypoint> path) {
   if (falling || !needFall || fallingID != 0) return;
-  FallLog(gameObject().name + " start fall, target - " + NameOf(square));
+  FallLog([&] { return gameObject().name + " start fall, target - " + NameOf(square); });
   waypoints = path;
   falling = true;
   if (!gameObject().activeInHierarchy()) return;
@@ -141,7 +143,7 @@ void Item::StartFallingTo(std::vector<Waypoint> path) {
 void Item::StartFallingSides() {
   if (falling || !needFall || destroying || fallingID > 0 || !square) return;
   std::vector<Waypoint> path{Waypoint(transform().position(), nullptr), Waypoint(square->WorldPosition(), nullptr)};
-  FallLog(gameObject().name + " start side fall, target - " + NameOf(square));
+  FallLog([&] { return gameObject().name + " start side fall, target - " + NameOf(square); });
   waypoints = path;
   falling = true;
   if (!gameObject().activeInHierarchy()) return;
@@ -214,7 +216,7 @@ bool Item::ShouldSkipItem(Item* other) const {
 
 void Item::StopFallFinished() {
   falling = false;
-  FallLog(gameObject().name + " stop fall " + NameOf(square) + " pos " + Fmt(transform().position()));
+  FallLog([&] { return gameObject().name + " stop fall " + NameOf(square) + " pos " + Fmt(transform().position()); });
   if (!square || square->item != this) DestroyBehaviour();
 }
 
@@ -316,10 +318,12 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
         transform().SetPosition({p.x, p.y, kItemZ});
       }
       if (turn::DebugFalling())
-        FallLog(gameObject().name + " " + Fmt(transform().position()) + " frac " + std::to_string(fracJourney) +
+        FallLog([&] {
+          return gameObject().name + " " + Fmt(transform().position()) + " frac " + std::to_string(fracJourney) +
                 " dist " + std::to_string(distance) + " pauseTime " + std::to_string(totalPauseTime) + " time " +
                 std::to_string(Now() - startTime) + "speed " + std::to_string(c) + " start " + Fmt(startPos) +
-                " dest " + Fmt(destPos) + " to " + NameOf(square));
+                " dest " + Fmt(destPos) + " to " + NameOf(square);
+        });
       if (fracJourney < 1) {
         co_await platform::EndOfFrame{};
         if (!self) co_return;
@@ -342,7 +346,7 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
         Square* next = square->nextSquare;
         if (next && !next->item && next->IsFree()) {
           JustCreatedItem(false);
-          FallLog(gameObject().name + " change square from " + NameOf(square) + " to " + NameOf(next));
+          FallLog([&] { return gameObject().name + " change square from " + NameOf(square) + " to " + NameOf(next); });
           square->SetItem(nullptr);
           next->SetItem(this);
           square = next;
@@ -394,7 +398,7 @@ void Item::LandingMatch() {
   for (Square* n : square->GetAllNeghborsCross())
     if (n->item && n->item != this && n->item->falling && n->item->color() == color()) return;
   auto combines = GetMatchesAround();
-  FallLog(std::to_string(instanceID) + " count " + std::to_string(combines.size()));
+  FallLog([&] { return std::to_string(instanceID) + " count " + std::to_string(combines.size()); });
   if (combines.empty()) return;
   for (const auto& c : combines)
     if (std::find(c.items.begin(), c.items.end(), this) != c.items.end()) NextType(c.nextType);
