@@ -23,6 +23,7 @@ void AddSprites(AtlasBuilder& b) {
   b.Add("ingredient_0", [] { return PaintIngredient(0); }, item);
   b.Add("ingredient_1", [] { return PaintIngredient(1); }, item);
   b.Add("spiral", [] { return PaintSpiral(); }, item);
+  b.AddAlias("game_item_e", "spiral");  // the spiral target's icon, as levels name it
   b.Add("monster", [] { return PaintMonster(); }, item);
   b.Add("plus_time", [] { return PaintPlusTime(); }, item);
 

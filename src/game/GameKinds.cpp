@@ -38,6 +38,8 @@
 #include "level/AnimationCurve.h"
 #include "level/ContentCheck.h"
 #include "level/LevelData.h"
+#include "level/LoadingManager.h"
+#include "level/ScriptableLevelManager.h"
 #include "level/TargetComponent.h"
 #include "level/TargetEditorScriptable.h"
 #include "level/TargetKinds.h"
@@ -73,9 +75,35 @@
 #include "turn/TutorialManager.h"
 #include "turn/DestroyingPipeline.h"
 #include "turn/LevelManager.h"
+#include "platform/Atlas.h"
+#include "platform/Resources.h"
 #include "platform/Template.h"
 
 namespace glimmerdale::game {
+
+namespace {
+
+// Every icon a level's targets name by its picture is one of the game's pictures: the
+// target bar would show nothing in its place, and collect flights would aim at nothing.
+void CheckTargetPictures(platform::ContentErrors& errs) {
+  platform::AtlasBuilder pictures;  // names only: nothing is painted
+  art::AddSprites(pictures);
+  namespace L = Quillet::Scripts::Level;
+  for (int n = 1; n <= L::LoadingManager::GetLastLevelNum(); ++n) {
+    platform::ContentErrors ignored;  // the level check reports the record's own problems
+    const auto level = Quillet::Scripts::System::ScriptableLevelManager::LoadLevel(n, &ignored);
+    if (!level) continue;
+    const std::string own = "Levels/Level_" + std::to_string(n);
+    const std::string file =
+        platform::Resources::Exists(own) ? own + ".json" : "level " + std::to_string(n) + " of Levels/LevelScriptable.json";
+    for (const auto& sub : level->subTargetsContainers)
+      if (sub && sub->extraObject.IsSprite() && !pictures.Has(sub->extraObject.spriteName()))
+        errs.Add(file, "subTargetsContainers",
+                 "the target icon '" + sub->extraObject.spriteName() + "' is not one of the game's pictures");
+  }
+}
+
+}  // namespace
 
 void RegisterGameKinds() {
   static bool done = false;
@@ -174,6 +202,7 @@ void RegisterGameKinds() {
   L::RegisterContentCheck("ServiceSettings", &Quillet::Scripts::System::CheckServiceSettings);
   L::RegisterContentCheck("LanguageFiles", &Quillet::Scripts::Localization::CheckLanguageFiles);
   L::RegisterContentCheck("MapLayout", &Quillet::Scripts::Map::CheckMapLayout);
+  L::RegisterContentCheck("TargetPictures", &CheckTargetPictures);
   L::RegisterDataFolder("Map");
 
   // The pictures of the atlas, and the match search every level controller starts with.

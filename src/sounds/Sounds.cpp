@@ -235,6 +235,19 @@ Track Complete(float len) {
   return t;
 }
 
+// The complete menu opens: a bright upward flourish that rings out on the tonic.
+Track CompleteMenu(float len) {
+  Track t(len);
+  const float run[3] = {10, 15, 19};
+  for (int k = 0; k < 3; ++k) t.Mix(Pluck(0.4f, Note(run[k]), 0.003f, 0.18f), 0.08f * float(k), 0.45f);
+  const float ringAt = 0.26f;
+  t.Mix(Bell(len - ringAt, Note(22), 0.35f), ringAt, 0.4f);
+  t.Mix(Pluck(len - ringAt, Note(15), 0.01f, 0.45f), ringAt, 0.25f);
+  t.Echo(0.07f, 0.25f, 0.3f);
+  t.Finish(0.6f, 0.002f, 0.1f);
+  return t;
+}
+
 // No possible move left (the board is about to be mixed): two soft falling chimes and a
 // breath of air.
 Track NoMatch(float len) {
@@ -481,6 +494,7 @@ const std::vector<Entry>& Entries() {
       {{"explosion", 0.8f, "", "a bomb goes off"}, Explosion},
       {{"explosion2", 1.0f, "", "a bigger blast"}, Explosion2},
       {{"complete", 1.5f, "", "the level is complete"}, Complete},
+      {{"complete2", 1.1f, "", "the complete menu opens"}, CompleteMenu},
       {{"noMatch", 0.7f, "", "no possible move is left"}, NoMatch},
       {{"boostBomb", 0.95f, "", "the bomb booster"}, BoostBomb},
       {{"boostColorReplace", 0.85f, "", "the colour-replace booster"}, BoostColorReplace},

@@ -127,6 +127,32 @@ TEST(LevelsCheck, AWonLevelPassesAndNoRunsPlaysNothing) {
   EXPECT_NE(played.back().find("each level played 1 time"), std::string::npos) << played.back();
 }
 
+// The icon of a target is named by its picture: a name the game has no picture for is a
+// problem of the content, found before anything is played. The spiral target's icon, as
+// levels name it, is one of the game's pictures.
+TEST(LevelsCheck, ReportsATargetIconThatIsNotAPicture) {
+  struct Case { const char* icon; bool ok; };
+  for (const Case c : {Case{"item_9", false}, Case{"game_item_e", true}, Case{"item_5", true}}) {
+    SCOPED_TRACE(c.icon);
+    CheckRun run;
+    json level = json::parse(kUnwinnable);
+    level["subTargetsContainers"][0]["extraObject"] = c.icon;
+    run.Level(1, level.dump());
+    int status = -1;
+    const auto lines = Split(run.Run("levels check --runs 0", status));
+    ASSERT_FALSE(lines.empty());
+    if (c.ok) {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(lines.back().starts_with("content ok (")) << lines.back();
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Levels/Level_1.json: subTargetsContainers: the target icon 'item_9' "
+                                               "is not one of the game's pictures",
+                                               "1 problem"}));
+  }
+}
+
 // The shipped levels, played: every level is won by at least one play and no play is
 // stopped by the bot's guard, crashes or hangs. The game's own stall guards still fire in
 // some plays of the shipped set (a turn that does not settle, a fall blocker left behind);

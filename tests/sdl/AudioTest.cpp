@@ -145,7 +145,7 @@ TEST(SdlAudioFallback, NoDeviceMeansSilentAudioAndOneLine) {
 TEST(Sounds, EveryClipTheGamePlaysIsThereAndSafeToPlay) {
   const std::set<std::string> wanted = {
       "drop", "destroy1", "destroy2", "destroy3", "wrongMatch", "strippedExplosion", "colorBombExpl",
-      "explosion", "explosion2", "complete", "noMatch", "boostBomb", "boostColorReplace", "purchase",
+      "explosion", "explosion2", "complete", "complete2", "noMatch", "boostBomb", "boostColorReplace", "purchase",
       "click", "timeOut", "appearStipedColorBomb", "getStar", "block_destroy", "swish", "lowLimit", "music", "musicGame"};
   std::set<std::string> made;
   sounds::ForEachClip([&](const sounds::SoundInfo& s, const sounds::Pcm& pcm) {
