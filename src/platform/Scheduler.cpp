@@ -230,9 +230,11 @@ void Scheduler::ProcessFrame() {
   if (!frameWaits_.empty()) {
     std::vector<std::shared_ptr<RoutineTask>> batch = TakeSpare(spareFrame_);
     batch.swap(frameWaits_);
-    std::vector<std::shared_ptr<RoutineTask>> keep = TakeSpare(spareKeep_);
-    keep.reserve(batch.size());
-    for (auto& t : batch) {
+    // The routines still waiting are closed up at the front of the pass's list in their
+    // order; the ones resumed or ended gather behind them until the pass is over.
+    size_t kept = 0;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      RoutineTask* t = batch[i].get();
       if (t->finished) continue;
       bool ready = false;
       if (t->parkFrame < frame && t->record) {
@@ -244,16 +246,18 @@ void Scheduler::ProcessFrame() {
         }
       }
       if (t->finished) continue;  // the predicate may have ended it
-      if (ready)
-        Resume(t.get());
-      else
-        keep.push_back(std::move(t));
+      if (ready) {
+        Resume(t);
+      } else {
+        if (kept != i) batch[kept].swap(batch[i]);
+        ++kept;
+      }
     }
+    batch.resize(kept);
     // Routines still waiting keep their place ahead of the ones that parked meanwhile.
-    keep.insert(keep.end(), std::make_move_iterator(frameWaits_.begin()), std::make_move_iterator(frameWaits_.end()));
-    frameWaits_.swap(keep);
+    batch.insert(batch.end(), std::make_move_iterator(frameWaits_.begin()), std::make_move_iterator(frameWaits_.end()));
+    frameWaits_.swap(batch);
     GiveBack(spareFrame_, batch);
-    GiveBack(spareKeep_, keep);
   }
   while (!timers_.empty() && timers_.begin()->first.first <= now + 1e-9) {
     auto node = timers_.extract(timers_.begin());

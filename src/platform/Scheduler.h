@@ -81,7 +81,7 @@ class Scheduler {
   std::vector<std::shared_ptr<RoutineTask>> endWaits_;
   std::vector<std::shared_ptr<RoutineTask>> fixedWaits_;
   // Room kept for the lists the passes walk (empty between passes).
-  std::vector<std::shared_ptr<RoutineTask>> spareFrame_, spareKeep_, spareEnd_, spareFixed_;
+  std::vector<std::shared_ptr<RoutineTask>> spareFrame_, spareEnd_, spareFixed_;
   static std::vector<std::shared_ptr<RoutineTask>> TakeSpare(std::vector<std::shared_ptr<RoutineTask>>& spare);
   static void GiveBack(std::vector<std::shared_ptr<RoutineTask>>& spare, std::vector<std::shared_ptr<RoutineTask>>& v);
   std::unordered_map<Component*, std::vector<std::weak_ptr<RoutineTask>>> ownerTasks_;
