@@ -40,7 +40,7 @@ for s in $(seq 1 "$few"); do
   taskset -c 0 "$game" --content "$tmp/content" replay "$tmp/s.json" > /dev/null 2>&1
 done
 end=$(date +%s.%N)
-echo "$few replays: $(echo "($end - $start) * 1000 / $few" | bc -l | xargs printf '%.1f') ms a play"
+echo "$few replays: $(awk -v a="$start" -v b="$end" -v n="$few" 'BEGIN { printf "%.1f", (b - a) * 1000 / n }') ms a play"
 echo "== the same $few plays in one sim process, taskset -c 0"
 taskset -c 0 "$game" --content "$tmp/content" sim --level 1 --runs "$few" --jobs 1 --seed 1 > /dev/null
 echo "== one process that starts and plays nothing (levels check), taskset -c 0"

@@ -33,6 +33,6 @@ for levels in "$few" "$many"; do
     "$game" --data "$tmp/data" --dev --level 1 --no-map --frames "$frames" --input-script "$tmp/script.json" \
     --screenshot-at "$((frames - 100)):$tmp/last.png" > "$tmp/log" 2>&1
   read -r peak user sys < "$tmp/time"
-  printf '%3d levels, %6d frames: peak resident %6.1f MB, CPU %.2f ms a frame\n' "$levels" "$frames" \
-    "$(echo "$peak / 1024" | bc -l)" "$(echo "($user + $sys) * 1000 / $frames" | bc -l)"
+  awk -v l="$levels" -v f="$frames" -v p="$peak" -v u="$user" -v s="$sys" \
+    'BEGIN { printf "%3d levels, %6d frames: peak resident %6.1f MB, CPU %.2f ms a frame\n", l, f, p / 1024, (u + s) * 1000 / f }'
 done

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   xvfb xauth
   python3-distributed
+  time                          # the benchmarks in bench/ time their runs with it
 )
 
 missing=()
