@@ -92,6 +92,9 @@ sim::RunResult PlayOnce(const Task& t, const sim::ReportHeader& h) {
   }
   if (t.run == CrashDrillRun()) {
     ::prctl(PR_SET_DUMPABLE, 0);  // a drill leaves no core file behind
+    // The worker dies of the signal itself, not through a handler that a checking build
+    // (the address sanitizer's) may have put on it and that ends the process otherwise.
+    ::signal(SIGSEGV, SIG_DFL);
     ::raise(SIGSEGV);
   }
   int played = 0;
