@@ -167,8 +167,10 @@ void Item::Update() {
       if (switchDirection == Vector3{}) SwitchDirection(deltaPos);
     }
   }
-  if (falling || !square || (RestKept() && !checkRestSkip)) return;
-  if (LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelowAtRest();
+  if (falling || !square) return;
+  const bool kept = RestKept();
+  if (kept && !checkRestSkip) return;
+  if (LevelManager::GetGameStatus() != GameState::RegenLevel) CheckSquareBelowAtRest(kept);
 }
 
 uint64_t Item::RestState() const {

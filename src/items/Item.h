@@ -236,8 +236,8 @@ class Item : public ItemBehaviour,
   void CheckSquareBelow();
   // CheckSquareBelow as the frame calls it: skipped while nothing it reads has changed
   // since it last found nothing to do (the field's change count, the item's own fall
-  // state and cell, the fall blocker).
-  void CheckSquareBelowAtRest();
+  // state and cell, the fall blocker); `skip` says so (RestKept, read by the frame).
+  void CheckSquareBelowAtRest(bool skip);
   // Check mode for the skip: the checks run every frame anyway, and a frame where they
   // acted although the skip would have left them out is counted in staleRestSkips and
   // logged (with the environment variable GD_CHECK_REST_SKIP set, the process aborts;

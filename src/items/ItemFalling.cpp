@@ -83,12 +83,11 @@ bool Item::RestReadsPositions() const {
   return square->CanGoOut() && n && !n->IsNone() && !n->item && n->CanGoInto();
 }
 
-void Item::CheckSquareBelowAtRest() {
+void Item::CheckSquareBelowAtRest(bool skip) {
   // The checks read nothing but what the view holds (and, when RestReadsPositions, where
   // things stand), and when they find nothing to do they change none of it: the same
   // view again gives the same answer, so the frame can be skipped. Anything they do (a
   // cell's item, the item's fall state) changes the view.
-  const bool skip = RestKept();
   if (skip && !checkRestSkip) return;
   const RestView before = SeeRest();
   CheckSquareBelow();
@@ -317,13 +316,12 @@ platform::Routine Item::FallingCor(std::vector<Waypoint> path, bool animate, std
         const Vector2 p = Vector2::Lerp(Flat(startPos), Flat(destPos), fracJourney);
         transform().SetPosition({p.x, p.y, kItemZ});
       }
-      if (turn::DebugFalling())
-        FallLog([&] {
-          return gameObject().name + " " + Fmt(transform().position()) + " frac " + std::to_string(fracJourney) +
-                " dist " + std::to_string(distance) + " pauseTime " + std::to_string(totalPauseTime) + " time " +
-                std::to_string(Now() - startTime) + "speed " + std::to_string(c) + " start " + Fmt(startPos) +
-                " dest " + Fmt(destPos) + " to " + NameOf(square);
-        });
+      FallLog([&] {
+        return gameObject().name + " " + Fmt(transform().position()) + " frac " + std::to_string(fracJourney) +
+               " dist " + std::to_string(distance) + " pauseTime " + std::to_string(totalPauseTime) + " time " +
+               std::to_string(Now() - startTime) + "speed " + std::to_string(c) + " start " + Fmt(startPos) +
+               " dest " + Fmt(destPos) + " to " + NameOf(square);
+      });
       if (fracJourney < 1) {
         co_await platform::EndOfFrame{};
         if (!self) co_return;

@@ -81,8 +81,9 @@ class Engine {
   bool RunUntil(const std::function<bool()>& pred, float maxSeconds, float frameTime = 1.f / 60.f);
 
   // A module of type M, made on first use and stepped from then on. Looked up often
-  // (every input or physics query asks for its module): a short list compared by the
-  // type's identity first, by its name only when that misses.
+  // (every input or physics query asks for its module): a slot per type once found, else
+  // a short list compared by the type's identity (its address, or its name when the
+  // address differs, as it may across libraries).
   template <class M> M& Get() {
     if (M* m = Find<M>()) return *m;
     modules_.push_back(std::make_unique<M>());
@@ -97,10 +98,7 @@ class Engine {
     M* found = nullptr;
     const std::type_info* t = &typeid(M);
     for (const auto& [type, module] : moduleIndex_)
-      if (type == t) { found = static_cast<M*>(module); break; }
-    if (!found)
-      for (const auto& [type, module] : moduleIndex_)
-        if (*type == *t) { found = static_cast<M*>(module); break; }
+      if (type == t || *type == *t) { found = static_cast<M*>(module); break; }
     if (found && slot < kModuleSlots) moduleSlots_[slot] = found;
     return found;
   }
